@@ -1,0 +1,308 @@
+#include "WndBridge.h"
+
+#include <QCoreApplication>
+#include <QTimerEvent>
+#include <QVariant>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+
+namespace afx {
+namespace {
+const char* const kWndProperty = "afxWnd";
+}
+
+WndBridge::WndBridge(CWnd* wnd, QWidget* widget) : QObject(widget), m_wnd(wnd), m_widget(widget) {
+    widget->setProperty(kWndProperty, QVariant::fromValue(reinterpret_cast<quintptr>(wnd)));
+    widget->installEventFilter(this);
+}
+
+WndBridge::~WndBridge() = default;
+
+CWnd* WndBridge::FromWidget(const QWidget* widget) {
+    const QVariant v = widget != nullptr ? widget->property(kWndProperty) : QVariant();
+    return v.isValid() ? reinterpret_cast<CWnd*>(v.value<quintptr>()) : nullptr;
+}
+
+bool WndBridge::eventFilter(QObject* watched, QEvent* event) {
+    if (m_wnd == nullptr) {
+        return false;
+    }
+    if (watched == m_widget) {
+        switch (event->type()) {
+        case QEvent::Close:
+            // The window decides itself whether and how it goes away.
+            event->ignore();
+            m_wnd->OnClose();
+            return true;
+        case QEvent::Show:
+            if (m_wnd->m_bPaintPending) {
+                m_wnd->InvalidateRect(nullptr, FALSE);
+            }
+            break;
+        default:
+            break;
+        }
+    } else if (event->type() == QEvent::WindowStateChange) {
+        // A child window repaints when its top-level window is restored.
+        auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        const bool wasMinimized = change->oldState() & Qt::WindowMinimized;
+        const bool isMinimized = m_widget->window()->windowState() & Qt::WindowMinimized;
+        if (wasMinimized && !isMinimized) {
+            m_wnd->InvalidateRect(nullptr, TRUE);
+        }
+    }
+    return false;
+}
+
+void WndBridge::timerEvent(QTimerEvent* event) {
+    if (m_wnd == nullptr) {
+        return;
+    }
+    for (const auto& [id, timer] : m_wnd->m_timers) {
+        if (timer.first == event->timerId()) {
+            m_wnd->OnTimer(id);
+            return;
+        }
+    }
+}
+
+bool WndBridge::event(QEvent* event) {
+    if (event->type() == PaintRequestEvent) {
+        if (m_wnd != nullptr) {
+            m_wnd->m_bPaintPosted = false;
+            m_wnd->DispatchPaint();
+        }
+        return true;
+    }
+    return QObject::event(event);
+}
+
+} // namespace afx
+
+const CWnd CWnd::wndTopMost;
+const CWnd CWnd::wndNoTopMost;
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd() {
+    if (m_pBridge != nullptr) {
+        m_pBridge->Detach();
+    }
+    if (m_pParent != nullptr) {
+        std::erase(m_pParent->m_children, this);
+    }
+    for (CWnd* child : m_children) {
+        child->m_pParent = nullptr;
+    }
+    delete m_pWidget;
+}
+
+QWidget* CWnd::CreateWidget(QWidget* parent) { return new QWidget(parent); }
+
+BOOL CWnd::CreateWnd(CWnd* pParent, DWORD style, CCreateContext* pContext) {
+    CREATESTRUCT cs;
+    cs.style = style;
+    if (!PreCreateWindow(cs)) {
+        return FALSE;
+    }
+    m_pParent = pParent;
+    m_pWidget = CreateWidget(pParent != nullptr ? pParent->GetWidget() : nullptr);
+    m_pBridge = new afx::WndBridge(this, m_pWidget);
+    if (pParent != nullptr) {
+        pParent->m_children.push_back(this);
+        if (QWidget* top = m_pWidget->window(); top != m_pWidget) {
+            top->installEventFilter(m_pBridge);
+        }
+    }
+    m_pCreateContext = pContext;
+    const int result = OnCreate(&cs);
+    m_pCreateContext = nullptr;
+    if (result == -1) {
+        DestroyWindow();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
+int CWnd::OnCreate(CREATESTRUCT*) { return 0; }
+void CWnd::OnDestroy() {}
+void CWnd::OnTimer(UINT_PTR) {}
+void CWnd::OnPaint() {}
+void CWnd::OnClose() { DestroyWindow(); }
+void CWnd::OnGetMinMaxInfo(MINMAXINFO*) {}
+void CWnd::PostNcDestroy() {}
+
+void CWnd::DestroyChildren() {
+    // Children hear of their destruction after their parent, as on the original platform.
+    std::vector<CWnd*> children = m_children;
+    for (CWnd* child : children) {
+        child->DestroyWindow();
+    }
+}
+
+BOOL CWnd::DestroyWindow() {
+    if (m_pWidget == nullptr) {
+        return FALSE;
+    }
+    OnDestroy();
+    DestroyChildren();
+    for (const auto& [id, timer] : m_timers) {
+        m_pBridge->killTimer(timer.first);
+    }
+    m_timers.clear();
+    m_pBridge->Detach();
+    m_pBridge = nullptr;
+    QWidget* widget = m_pWidget;
+    m_pWidget = nullptr;
+    widget->hide();
+    // The widget may be in the middle of delivering an event: let Qt delete it.
+    widget->setParent(nullptr);
+    widget->deleteLater();
+    if (m_pParent != nullptr) {
+        std::erase(m_pParent->m_children, this);
+        m_pParent = nullptr;
+    }
+    PostNcDestroy();
+    return TRUE;
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void*) {
+    if (m_pWidget == nullptr) {
+        return 0;
+    }
+    const UINT period = std::clamp<UINT>(nElapse, 10u, 0x7FFFFFFFu);
+    KillTimer(nIDEvent);
+    const int qtId = m_pBridge->startTimer(int(period), Qt::PreciseTimer);
+    if (qtId == 0) {
+        return 0;
+    }
+    m_timers[nIDEvent] = {qtId, period};
+    return nIDEvent;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
+    auto it = m_timers.find(nIDEvent);
+    if (it == m_timers.end()) {
+        return FALSE;
+    }
+    m_pBridge->killTimer(it->second.first);
+    m_timers.erase(it);
+    return TRUE;
+}
+
+UINT CWnd::GetTimerPeriod(UINT_PTR nIDEvent) const {
+    auto it = m_timers.find(nIDEvent);
+    return it == m_timers.end() ? 0 : it->second.second;
+}
+
+void CWnd::InvalidateRect(const RECT*, BOOL bErase) {
+    if (m_pWidget == nullptr) {
+        return;
+    }
+    m_bPaintPending = true;
+    m_bEraseBackground = m_bEraseBackground || bErase;
+    if (!m_bPaintPosted) {
+        m_bPaintPosted = true;
+        QCoreApplication::postEvent(m_pBridge, new QEvent(afx::PaintRequestEvent),
+                                    Qt::LowEventPriority);
+    }
+    m_pWidget->update();
+}
+
+BOOL CWnd::TakeEraseRequest() {
+    const BOOL erase = m_bEraseBackground;
+    m_bEraseBackground = false;
+    return erase;
+}
+
+void CWnd::DispatchPaint() {
+    if (m_pWidget == nullptr || !m_bPaintPending) {
+        return;
+    }
+    // Hidden or minimized windows are not painted; the repaint waits for them.
+    if (!m_pWidget->isVisible() || m_pWidget->window()->isMinimized()) {
+        return;
+    }
+    m_bPaintPending = false;
+    OnPaint();
+}
+
+void CWnd::UpdateWindow() { DispatchPaint(); }
+
+BOOL CWnd::ShowWindow(int nCmdShow) {
+    if (m_pWidget == nullptr) {
+        return FALSE;
+    }
+    const BOOL wasVisible = m_pWidget->isVisible();
+    switch (nCmdShow) {
+    case SW_HIDE:
+        m_pWidget->hide();
+        break;
+    case SW_SHOWMINIMIZED:
+        m_pWidget->showMinimized();
+        break;
+    case SW_SHOWMAXIMIZED:
+        m_pWidget->showMaximized();
+        break;
+    case SW_RESTORE:
+    case SW_SHOWNORMAL:
+        m_pWidget->showNormal();
+        break;
+    default:
+        m_pWidget->show();
+        break;
+    }
+    return wasVisible;
+}
+
+BOOL CWnd::IsWindowVisible() const { return m_pWidget != nullptr && m_pWidget->isVisible(); }
+
+BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
+    if (m_pWidget == nullptr) {
+        return FALSE;
+    }
+    if (!(nFlags & SWP_NOZORDER) &&
+        (pWndInsertAfter == &wndTopMost || pWndInsertAfter == &wndNoTopMost)) {
+        const bool top = pWndInsertAfter == &wndTopMost;
+        if (m_pWidget->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != top) {
+            const bool visible = m_pWidget->isVisible();
+            m_pWidget->setWindowFlag(Qt::WindowStaysOnTopHint, top);
+            if (visible) {
+                m_pWidget->show(); // changing window flags hides a window
+            }
+        }
+    }
+    if (!(nFlags & SWP_NOMOVE)) {
+        m_pWidget->move(x, y);
+    }
+    if (!(nFlags & SWP_NOSIZE)) {
+        const QMargins frame = m_pWidget->isWindow()
+                                   ? QMargins(m_pWidget->geometry().left() - m_pWidget->frameGeometry().left(),
+                                              m_pWidget->geometry().top() - m_pWidget->frameGeometry().top(),
+                                              m_pWidget->frameGeometry().right() - m_pWidget->geometry().right(),
+                                              m_pWidget->frameGeometry().bottom() - m_pWidget->geometry().bottom())
+                                   : QMargins();
+        m_pWidget->resize(cx - frame.left() - frame.right(), cy - frame.top() - frame.bottom());
+    }
+    return TRUE;
+}
+
+void CWnd::GetClientRect(RECT* lpRect) const {
+    *lpRect = RECT{};
+    if (m_pWidget != nullptr) {
+        lpRect->right = m_pWidget->width();
+        lpRect->bottom = m_pWidget->height();
+    }
+}
+
+void CWnd::SetWindowText(const char* text) {
+    if (m_pWidget != nullptr) {
+        m_pWidget->setWindowTitle(afx::FromCp932(text));
+    }
+}
+
+CString CWnd::GetWindowText() const {
+    return m_pWidget != nullptr ? CString(afx::ToCp932(m_pWidget->windowTitle())) : CString();
+}

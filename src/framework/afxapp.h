@@ -1,0 +1,126 @@
+// The application object, its profile (per-user settings store), message
+// boxes, Sleep, and the program's entry.
+#pragma once
+
+#include "afxobject.h"
+#include "afxstr.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CWnd;
+class CFrameWnd;
+class CDocTemplate;
+class CDocument;
+class CRecentFileList;
+struct ResourceTable;
+
+// The parsed command line: a file to open, or nothing (New).
+class CCommandLineInfo {
+public:
+    enum Shell { FileNew, FileOpen, FileNothing, AppExit };
+    Shell m_nShellCommand = FileNew;
+    std::string m_strFileName; // file-system path as given
+    bool m_bShowHelp = false;
+    bool m_bShowVersion = false;
+    std::string m_strError; // not empty: the command line could not be understood
+};
+
+class CWinApp : public CCmdTarget {
+public:
+    // name nullptr: the name comes from string AFX_IDS_APP_TITLE.
+    explicit CWinApp(const char* lpszAppName = nullptr);
+    ~CWinApp() override;
+
+    virtual BOOL InitInstance();
+    // Qt's widgets have their three-dimensional look already: nothing to do.
+    BOOL Enable3dControls() { return TRUE; }
+    virtual int ExitInstance();
+    virtual int Run();
+
+    // Profile: organization = registry key, application = m_pszAppName.
+    // Stored in QSettings' INI file; values are unsigned 32-bit, missing or
+    // unreadable values give nDefault.
+    void SetRegistryKey(const char* lpszRegistryKey);
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    UINT GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault);
+    BOOL WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue);
+    CString GetProfileString(const char* lpszSection, const char* lpszEntry,
+                             const char* lpszDefault = "");
+    BOOL WriteProfileString(const char* lpszSection, const char* lpszEntry, const char* lpszValue);
+    // The recent-file list (at most nMaxMRU entries, newest first).
+    void AddToRecentFileList(const char* lpszPathName);
+    std::vector<CString> GetRecentFileList();
+
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    CDocTemplate* GetDocTemplate() const;
+
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+
+    // Standard commands.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnAppExit();
+    virtual CDocument* OpenDocumentFile(const char* lpszFileName);
+
+    // Ends with a non-zero exit status once the message loop is left.
+    void SetExitCode(int code) { m_nExitCode = code; }
+
+    static const AFX_MSGMAP messageMap;
+    const AFX_MSGMAP* GetMessageMap() const override { return &messageMap; }
+
+    const char* m_pszAppName = nullptr;     // code page 932
+    const char* m_pszRegistryKey = nullptr; // code page 932
+    CWnd* m_pMainWnd = nullptr;
+    int m_nCmdShow = SW_SHOW;
+    int m_argc = 0;
+    char** m_argv = nullptr;
+
+protected:
+    std::string m_strAppName;
+    std::string m_strRegistryKey;
+    UINT m_nMaxMRU = 0;
+    std::vector<std::unique_ptr<CDocTemplate>> m_templates;
+    int m_nExitCode = 0;
+};
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+
+// A modal message box captioned with the application name; text in code page
+// 932. An OK-only box that names no icon gets the exclamation icon.
+int AfxMessageBox(const char* lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+// The same for a string-table entry.
+int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = 0);
+
+// Blocks the calling thread. Inside a view's repaint, what has been drawn so
+// far is on screen before it blocks.
+void Sleep(DWORD dwMilliseconds);
+
+namespace afx {
+// Called by Sleep before it blocks (the painting view presents its drawing).
+// The scope restores the hook that was set before it (repaints can nest).
+class BeforeSleepScope {
+public:
+    BeforeSleepScope(void (*fn)(void*), void* ctx);
+    ~BeforeSleepScope();
+    BeforeSleepScope(const BeforeSleepScope&) = delete;
+    BeforeSleepScope& operator=(const BeforeSleepScope&) = delete;
+
+private:
+    void (*m_prevFn)(void*);
+    void* m_prevCtx;
+};
+// Test seam: replaces the blocking itself (nullptr restores the real one).
+void SetSleepFunction(void (*fn)(DWORD));
+} // namespace afx
+
+// Harmless no-ops here: the program's dialogs host no ActiveX controls and
+// Qt's widgets already have their three-dimensional look.
+inline void AfxEnableControlContainer() {}
+
+// Runs the application object: Qt application, InitInstance, message loop,
+// ExitInstance. Returns the process exit status.
+int AfxWinMain(int argc, char** argv, const ResourceTable& resources);

@@ -1,0 +1,95 @@
+// Device contexts and drawing objects. Drawing is pixel-exact in logical
+// pixels: a line paints its start point but not its end point; a bounding box
+// is painted up to, not including, its right and bottom edges; no antialiasing.
+// On a screen with a device-pixel ratio above 1 the same figure is drawn scaled.
+#pragma once
+
+#include "afxobject.h"
+#include "afxstr.h"
+
+class QImage;
+class CWnd;
+
+class CGdiObject : public CObject {
+public:
+    ~CGdiObject() override = default;
+    BOOL DeleteObject();
+    bool IsCreated() const { return m_bCreated; }
+
+protected:
+    bool m_bCreated = false;
+};
+
+class CPen : public CGdiObject {
+public:
+    CPen() = default;
+    BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
+    int m_nStyle = PS_SOLID;
+    int m_nWidth = 1;
+    COLORREF m_color = 0;
+};
+
+class CBrush : public CGdiObject {
+public:
+    CBrush() = default;
+    BOOL CreateSolidBrush(COLORREF crColor);
+    COLORREF m_color = 0;
+};
+
+// Test seam: makes the next pen or brush creations fail (count of failures).
+namespace afx {
+void FailNextGdiCreations(int pens, int brushes);
+}
+
+class CDC : public CObject {
+public:
+    // Draws on image, whose device-pixel ratio scales logical coordinates.
+    explicit CDC(QImage* image);
+    ~CDC() override;
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+
+    // Select returns the object that was selected before (the stock pen or
+    // brush on a fresh context).
+    CPen* SelectObject(CPen* pPen);
+    CBrush* SelectObject(CBrush* pBrush);
+
+    POINT MoveTo(int x, int y);
+    BOOL LineTo(int x, int y);
+    BOOL Ellipse(int x1, int y1, int x2, int y2);
+    COLORREF SetTextColor(COLORREF crColor);
+    COLORREF SetBkColor(COLORREF crColor);
+    int SetBkMode(int nBkMode);
+    // Text in code page 932; nCount -1 means up to the NUL. Format 0: left-
+    // and top-aligned, clipped to the rectangle, lines broken only at '\n'.
+    int DrawText(const char* lpszString, int nCount, RECT* lpRect, UINT nFormat);
+
+    // Fills a rectangle (left/top inclusive, right/bottom exclusive).
+    void FillSolidRect(const RECT& rect, COLORREF color);
+
+    // Called after each drawing operation (the view uses it to show progress).
+    void SetOnChanged(void (*fn)(void*), void* ctx) {
+        m_onChanged = fn;
+        m_onChangedCtx = ctx;
+    }
+
+protected:
+    void Changed();
+    QImage* m_pImage;
+    CPen m_stockPen;
+    CBrush m_stockBrush;
+    CPen* m_pPen;
+    CBrush* m_pBrush;
+    POINT m_pos{};
+    COLORREF m_textColor = 0;
+    COLORREF m_bkColor = RGB(255, 255, 255);
+    int m_bkMode = OPAQUE;
+    void (*m_onChanged)(void*) = nullptr;
+    void* m_onChangedCtx = nullptr;
+};
+
+// The context of one repaint of a window.
+class CPaintDC : public CDC {
+public:
+    explicit CPaintDC(CWnd* pWnd);
+};
