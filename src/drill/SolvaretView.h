@@ -1,0 +1,40 @@
+// The drill view: the drill's state, its timer, the sound library's set-up
+// and release, the timed cycle, and the repaint that presents the note.
+#pragma once
+
+#include "framework/afxwin.h"
+
+inline constexpr UINT_PTR NOTE_TIMER_ID = 35615;
+
+class CSolvaretView : public CView {
+public:
+    static const CRuntimeClass runtimeClass;
+    const CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
+    CSolvaretView();
+    ~CSolvaretView() override;
+
+    // Reads the five settings and restarts the drill timer with the interval.
+    void LoadSettings();
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    void OnDraw(CDC* pDC) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+    void OnDestroy() override;
+
+    // The Options command: the Options dialog, then the settings reloaded.
+    void OnOptions();
+
+    static const AFX_MSGMAP_ENTRY commandEntries[];
+    static const AFX_MSGMAP messageMap;
+    const AFX_MSGMAP* GetMessageMap() const override { return &messageMap; }
+
+    // Drill state (32-bit values).
+    BOOL m_bFirstActivate;
+    BOOL m_bSoundOn;
+    BOOL m_bWordOn;
+    BOOL m_bUpNoteOnly;
+    UINT m_nInterval;
+    int m_nNote;
+    UINT m_nSinterval;
+};
