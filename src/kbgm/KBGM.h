@@ -1,0 +1,73 @@
+// The sound library: plays short Standard MIDI Files through FluidSynth.
+//
+// Every call returns 0 on success and a nonzero KBGM_ERR_... value on failure.
+// The calls may come from any thread; the library serialises them itself.
+#ifndef KBGM_KBGM_H
+#define KBGM_KBGM_H
+
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define KBGM_API __attribute__((visibility("default")))
+#else
+#define KBGM_API
+#endif
+
+#define KBGM_ERR_ARGUMENT 1  /* an argument outside what the call accepts */
+#define KBGM_ERR_SOUNDFONT 2 /* no usable General MIDI SoundFont was found */
+#define KBGM_ERR_AUDIO 3     /* no audio output could be opened */
+#define KBGM_ERR_FILE 4      /* the file is missing, not a regular file, unreadable or over 1 MiB */
+#define KBGM_ERR_FORMAT 5    /* the file is not a valid Standard MIDI File */
+#define KBGM_ERR_HANDLE 6    /* the sound handle is 0, unknown or already freed */
+#define KBGM_ERR_NOT_OPEN 7  /* the output is not open */
+#define KBGM_ERR_MEMORY 8    /* out of memory or out of handles */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Opens the synthesizer and the audio output.
+ *
+ * periodMs is the length of one audio period in milliseconds, clamped to 2..100 (10 gives 480
+ * frames at the library's 48 kHz); the output buffer holds two periods, so a played sound starts
+ * at the next period and reaches the speaker within about two periods.
+ * device selects the output; -1 is the system's default output (the audio server, else ALSA's
+ * default device), and no other value is accepted at present (KBGM_ERR_ARGUMENT).
+ *
+ * The SoundFont is the file named by the environment variable SOLVARET_SOUNDFONT when it is set
+ * (a file that is not a SoundFont then fails, KBGM_ERR_SOUNDFONT), else FluidSynth's default
+ * SoundFont, else the first SoundFont found in the standard places.
+ * Fails when no SoundFont or no audio output is available; loading still works afterwards, only
+ * KBGMPlay fails. Opening an open library returns 0 and changes nothing. */
+KBGM_API int KBGMOpen(int periodMs, int device);
+
+/* Reads the Standard MIDI File at path and stores a new nonzero handle for it in *sound.
+ *
+ * path is in code page 932 with '\' or '/' as separators; a relative path is looked up in the
+ * current directory first, then in the installed data folder. On failure *sound is left as it
+ * was. Works whether or not KBGMOpen succeeded. */
+KBGM_API int KBGMLoadFile(uint32_t* sound, const char* path);
+
+/* Forgets a loaded sound. Any value is accepted, 0 and unknown handles included (they are
+ * ignored); a sound that is playing plays on to its end. Always returns 0. */
+KBGM_API int KBGMFree(uint32_t sound);
+
+/* Stops all sound, closes the output and the synthesizer and forgets every loaded sound.
+ * Harmless in any state, also when KBGMOpen was never called or failed. Always returns 0. */
+KBGM_API int KBGMClose(void);
+
+/* Silences every sound at once. Harmless when nothing plays or nothing is open. Returns 0. */
+KBGM_API int KBGMStop(void);
+
+/* Starts a loaded sound from its beginning, cutting whatever plays, and returns at once.
+ *
+ * mode selects how the sound plays; 0 plays it once, no other value is accepted at present
+ * (KBGM_ERR_ARGUMENT). Fails for handle 0, an unknown or freed handle, and when the output is
+ * not open. */
+KBGM_API int KBGMPlay(uint32_t sound, int mode);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
