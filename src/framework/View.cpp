@@ -27,7 +27,7 @@ bool ViewWidget::SurfaceFits() const {
     return logical.width() >= width() && logical.height() >= height();
 }
 
-QImage* ViewWidget::Surface() {
+QImage* ViewWidget::Surface(bool askRepaint) {
     if (!SurfaceFits()) {
         const qreal dpr = devicePixelRatioF();
         const int w = std::max(width(), kMinSurfaceSide);
@@ -35,7 +35,7 @@ QImage* ViewWidget::Surface() {
         m_surface = QImage(QSize(qCeil(w * dpr), qCeil(h * dpr)), QImage::Format_RGB32);
         m_surface.setDevicePixelRatio(dpr);
         Erase();
-        if (m_view != nullptr) {
+        if (askRepaint && m_view != nullptr) {
             m_view->InvalidateRect(nullptr, TRUE);
         }
     }
@@ -49,7 +49,7 @@ void ViewWidget::Present() { repaint(); }
 void ViewWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.drawImage(QPointF(0, 0), *Surface());
+    painter.drawImage(QPointF(0, 0), *Surface(true));
 }
 
 } // namespace afx

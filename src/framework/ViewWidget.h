@@ -14,9 +14,10 @@ namespace afx {
 class ViewWidget : public QWidget {
 public:
     ViewWidget(CWnd* view, QWidget* parent);
-    // The surface, (re)made when the widget outgrew it or the screen's
-    // device-pixel ratio changed; a new surface asks the view for a repaint.
-    QImage* Surface();
+    // The surface, (re)made (erased) when the widget outgrew it or the
+    // screen's device-pixel ratio changed. Outside the view's own repaint a
+    // new surface asks the view for a repaint (askRepaint).
+    QImage* Surface(bool askRepaint = false);
     // Fills the surface with the window background colour.
     void Erase();
     // Puts the surface on screen now.
