@@ -50,14 +50,25 @@ void TrackWriter::endOfTrack(std::uint32_t delta) {
     data_.insert(data_.end(), {0xFF, 0x2F, 0x00});
 }
 
+void TrackWriter::raw(const std::vector<std::uint8_t>& bytes) {
+    data_.insert(data_.end(), bytes.begin(), bytes.end());
+}
+
+std::vector<std::uint8_t> header(std::uint16_t format, std::uint16_t tracks,
+                                 std::uint16_t ticksPerQuarter) {
+    std::vector<std::uint8_t> fields;
+    be(fields, format, 2);
+    be(fields, tracks, 2);
+    be(fields, ticksPerQuarter, 2);
+    std::vector<std::uint8_t> out;
+    chunk(out, "MThd", fields);
+    return out;
+}
+
 std::vector<std::uint8_t> smfFile(std::uint16_t format, std::uint16_t ticksPerQuarter,
                                   const std::vector<TrackWriter>& tracks) {
-    std::vector<std::uint8_t> header;
-    be(header, format, 2);
-    be(header, static_cast<std::uint32_t>(tracks.size()), 2);
-    be(header, ticksPerQuarter, 2);
-    std::vector<std::uint8_t> out;
-    chunk(out, "MThd", header);
+    std::vector<std::uint8_t> out =
+        header(format, static_cast<std::uint16_t>(tracks.size()), ticksPerQuarter);
     for (const TrackWriter& t : tracks)
         chunk(out, "MTrk", t.bytes());
     return out;

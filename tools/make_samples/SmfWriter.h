@@ -13,12 +13,18 @@ public:
                  std::uint8_t data2 = 0);
     void tempo(std::uint32_t delta, std::uint32_t microsPerQuarter);
     void endOfTrack(std::uint32_t delta);
+    // Bytes taken as they are, for events of any kind, well-formed or not.
+    void raw(const std::vector<std::uint8_t>& bytes);
+    void varLen(std::uint32_t value);
     const std::vector<std::uint8_t>& bytes() const { return data_; }
 
 private:
-    void varLen(std::uint32_t value);
     std::vector<std::uint8_t> data_;
 };
+
+// The MThd chunk alone, with whatever numbers it is given.
+std::vector<std::uint8_t> header(std::uint16_t format, std::uint16_t tracks,
+                                 std::uint16_t ticksPerQuarter);
 
 // A whole file: the MThd chunk, then one MTrk chunk per track.
 std::vector<std::uint8_t> smfFile(std::uint16_t format, std::uint16_t ticksPerQuarter,

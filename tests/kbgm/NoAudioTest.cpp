@@ -1,0 +1,22 @@
+// With no audio output at all, opening fails and nothing else breaks.
+#include "Offline.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NoAudio, OpenFailsAndLoadingStillWorks) {
+    EXPECT_EQ(KBGMOpen(10, -1), KBGM_ERR_AUDIO);
+    std::uint32_t sound = 0;
+    EXPECT_EQ(KBGMLoadFile(&sound, "Data\\4C.mid"), 0);
+    EXPECT_NE(sound, 0u);
+    EXPECT_EQ(KBGMPlay(sound, 0), KBGM_ERR_NOT_OPEN);
+    EXPECT_EQ(KBGMStop(), 0);
+    EXPECT_EQ(KBGMFree(sound), 0);
+    EXPECT_EQ(KBGMClose(), 0);
+    // The failed open left nothing behind that blocks a later one.
+    EXPECT_EQ(KBGMOpenOffline(), 0);
+    EXPECT_EQ(KBGMClose(), 0);
+}
+
+} // namespace
