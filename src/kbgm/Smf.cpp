@@ -5,7 +5,6 @@
 namespace kbgm {
 namespace {
 
-constexpr std::uint32_t kMaxVarLen = 0x0FFFFFFF; // four bytes of seven bits
 
 // Tick-stamped event of one track, before the tracks are merged.
 struct TickEvent {
