@@ -5,7 +5,6 @@
 namespace kbgm {
 namespace {
 
-
 // Tick-stamped event of one track, before the tracks are merged.
 struct TickEvent {
     std::uint64_t tick;
