@@ -7,6 +7,7 @@
 #include "afxobject.h"
 #include "afxstr.h"
 
+class QFont;
 class QImage;
 class CWnd;
 
@@ -36,10 +37,13 @@ public:
     COLORREF m_color = 0;
 };
 
-// Test seam: makes the next pen or brush creations fail (count of failures).
 namespace afx {
+// Test seam: makes the next pen or brush creations fail (count of failures).
 void FailNextGdiCreations(int pens, int brushes);
-}
+// The font DrawText uses: an installed Japanese font (found through
+// fontconfig by family) at a pixel size that suits the small view.
+QFont DrawTextFont();
+} // namespace afx
 
 class CDC : public CObject {
 public:
