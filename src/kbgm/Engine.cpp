@@ -3,6 +3,8 @@
 #include "KBGM.h"
 #include "SoundFont.h"
 
+#include <alsa/asoundlib.h>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -13,9 +15,14 @@ namespace {
 constexpr int kPeriods = 2;
 constexpr int kMaxOutputs = 8;
 
-void silenceFluidSynth() {
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// FluidSynth logs through its own functions, ALSA (tried when there is no sound server)
+// through a handler of its own; neither may write on the terminal.
+void silenceLibraries() {
     for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
         fluid_set_log_function(level, nullptr, nullptr);
+    snd_lib_error_set_handler(ignoreAlsaError);
 }
 
 std::uint64_t frameAt(std::uint64_t us) {
@@ -67,7 +74,7 @@ int Engine::start(bool withAudio, int periodMs) {
     std::lock_guard lifecycle(lifecycle_);
     if (settings_)
         return 0;
-    silenceFluidSynth();
+    silenceLibraries();
     fluid_settings_t* settings = new_fluid_settings();
     if (!settings)
         return KBGM_ERR_MEMORY;
