@@ -1,0 +1,87 @@
+// The drill view's state and cycle: construction, the set-up at the first
+// activation (settings, timer, sound library, samples), the timed pick of a
+// new note, the reading of the settings and the release at destruction.
+#include "drill/SolvaretView.h"
+
+#include "drill/NoteTable.h"
+#include "kbgm/KBGM.h"
+#include "res/resource.h"
+#include "settings/Settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+// Note numbers 1..29 in the normal mode, 1..19 in the upper-staff mode.
+constexpr int kAllNotes = 29;
+constexpr int kUpperNotes = 19;
+// The sample path buffer, "Data\" + stem + ".mid" and its NUL.
+constexpr std::size_t kPathSize = 260;
+} // namespace
+
+const CRuntimeClass CSolvaretView::runtimeClass{"CSolvaretView", &AfxCreateObject<CSolvaretView>,
+                                                &CView::runtimeClass};
+
+const AFX_MSGMAP_ENTRY CSolvaretView::commandEntries[] = {
+    ON_COMMAND<&CSolvaretView::OnOptions>(ID_OPTIONS),
+};
+const AFX_MSGMAP CSolvaretView::messageMap{&CView::messageMap, CSolvaretView::commandEntries};
+
+CSolvaretView::CSolvaretView()
+    : m_bFirstActivate(TRUE), m_bSoundOn(kDefaultSoundOn), m_bWordOn(kDefaultWordOn),
+      m_bUpNoteOnly(kDefaultUpNoteOnly), m_nInterval(kDefaultInterval), m_nNote(1),
+      m_nSinterval(kDefaultSinterval) {
+    std::srand(unsigned(std::time(nullptr)));
+}
+
+CSolvaretView::~CSolvaretView() = default;
+
+BOOL CSolvaretView::PreCreateWindow(CREATESTRUCT& cs) {
+    return CView::PreCreateWindow(cs);
+}
+
+void CSolvaretView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
+    if (m_bFirstActivate && bActivate) {
+        m_bFirstActivate = FALSE;
+        LoadSettings();
+        if (KBGMOpen(10, -1) != 0) {
+            AfxMessageBox("1", MB_OK);
+        }
+        for (NoteEntry* row = g_noteTable; row->label[0] != '\0'; ++row) {
+            char path[kPathSize];
+            std::snprintf(path, sizeof path, "Data\\%s.mid", row->file);
+            if (KBGMLoadFile(&row->sound, path) != 0) {
+                AfxMessageBox("2", MB_OK);
+            }
+        }
+    }
+    CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
+void CSolvaretView::OnTimer(UINT_PTR nIDEvent) {
+    KillTimer(NOTE_TIMER_ID);
+    m_nNote = std::rand() % (m_bUpNoteOnly ? kUpperNotes : kAllNotes) + 1;
+    InvalidateRect(nullptr, TRUE);
+    SetTimer(NOTE_TIMER_ID, m_nInterval, nullptr);
+    CView::OnTimer(nIDEvent);
+}
+
+void CSolvaretView::LoadSettings() {
+    CWinApp* app = AfxGetApp();
+    m_bSoundOn = BOOL(app->GetProfileInt(kSettingSection, kSoundOn, kDefaultSoundOn));
+    m_bWordOn = BOOL(app->GetProfileInt(kSettingSection, kWordOn, kDefaultWordOn));
+    m_nInterval = app->GetProfileInt(kSettingSection, kInterval, kDefaultInterval);
+    m_bUpNoteOnly = BOOL(app->GetProfileInt(kSettingSection, kUpNoteOnly, kDefaultUpNoteOnly));
+    m_nSinterval = app->GetProfileInt(kSettingSection, kSinterval, kDefaultSinterval);
+    KillTimer(NOTE_TIMER_ID);
+    SetTimer(NOTE_TIMER_ID, m_nInterval, nullptr);
+}
+
+void CSolvaretView::OnDestroy() {
+    CView::OnDestroy();
+    for (NoteEntry* row = g_noteTable; row->label[0] != '\0'; ++row) {
+        KBGMFree(row->sound);
+    }
+    KBGMClose();
+}

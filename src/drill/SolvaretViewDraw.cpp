@@ -1,0 +1,63 @@
+// The drill view's repaint: the grand staff, the ledger ticks and the current
+// note, then after the pause the note's sound and its name.
+#include "drill/SolvaretView.h"
+
+#include "drill/NoteTable.h"
+#include "kbgm/KBGM.h"
+
+#include <algorithm>
+
+namespace {
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+// The longest pause the Options dialog accepts (an interval of 10000 ms less
+// 500); a longer value stored by other means would freeze the window for its
+// whole length, so it is cut to this.
+constexpr UINT kLongestPause = 9500;
+} // namespace
+
+void CSolvaretView::OnDraw(CDC* pDC) {
+    const int y = 4 * m_nNote;
+    const NoteEntry& row = g_noteTable[m_nNote - 1];
+
+    CPen pen;
+    if (!pen.CreatePen(PS_SOLID, 1, kBlack)) {
+        return;
+    }
+    CPen* oldPen = pDC->SelectObject(&pen);
+    for (int k = 0; k <= 10; ++k) {
+        if (k == 5) {
+            continue; // no long line at middle C
+        }
+        pDC->MoveTo(10, 20 + 8 * k);
+        pDC->LineTo(120, 20 + 8 * k);
+    }
+    pDC->MoveTo(48, y);
+    pDC->LineTo(48, y - 24);
+    for (int j = 1; j <= 29; j += 2) {
+        pDC->MoveTo(30, 4 * j);
+        pDC->LineTo(60, 4 * j);
+    }
+    pDC->SelectObject(oldPen);
+
+    CBrush brush;
+    if (!brush.CreateSolidBrush(kBlack)) {
+        return;
+    }
+    CBrush* oldBrush = pDC->SelectObject(&brush);
+    pDC->Ellipse(40, y - 3, 50, y + 4);
+
+    if ((m_bWordOn || m_bSoundOn) && m_nSinterval != 0) {
+        Sleep(std::min(m_nSinterval, kLongestPause));
+    }
+    KBGMStop();
+    if (m_bSoundOn && KBGMPlay(row.sound, 0) != 0) {
+        AfxMessageBox("3", MB_OK);
+    }
+    if (m_bWordOn) {
+        pDC->SetTextColor(kBlack);
+        RECT labelRect{20, 125, 180, 200};
+        pDC->DrawText(row.label, -1, &labelRect, 0);
+    }
+    pDC->SelectObject(oldBrush);
+    // The brush's wrapper goes first, then the pen's, each deleting its object.
+}
