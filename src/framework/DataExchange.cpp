@@ -1,0 +1,98 @@
+#include "afxapp.h"
+#include "afxdlg.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+#include <optional>
+
+namespace {
+
+// Shown when an edit box for an unsigned number holds anything else.
+constexpr char8_t kNotAnUnsigned[] = u8"0 以上 4294967295 以下の整数を半角数字で入力して下さい。";
+
+// Decimal digits only, at most 4294967295; spaces before and after are allowed.
+std::optional<UINT> ParseUnsigned(const QString& text) {
+    const QString digits = text.trimmed();
+    if (digits.isEmpty()) {
+        return std::nullopt;
+    }
+    unsigned long long value = 0;
+    for (const QChar ch : digits) {
+        if (ch < u'0' || ch > u'9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (ch.unicode() - u'0');
+        if (value > 0xFFFFFFFFull) {
+            return std::nullopt;
+        }
+    }
+    return UINT(value);
+}
+
+} // namespace
+
+void CDataExchange::Fail() {
+    if (m_bSaveAndValidate && m_pLastControl != nullptr) {
+        // As on the original platform, focusing a control brings its window
+        // back to the front (a message box over it may just have closed).
+        m_pLastControl->window()->activateWindow();
+        m_pLastControl->setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(m_pLastControl)) {
+            edit->selectAll();
+        }
+    }
+    throw CUserException();
+}
+
+QWidget* CDataExchange::PrepareCtrl(int nIDC) {
+    QWidget* control = m_pDlgWnd->GetDlgItem(nIDC);
+    if (control == nullptr) {
+        Fail();
+    }
+    m_pLastControl = control;
+    return control;
+}
+
+QWidget* CDataExchange::PrepareEditCtrl(int nIDC) {
+    QWidget* control = PrepareCtrl(nIDC);
+    if (qobject_cast<QLineEdit*>(control) == nullptr) {
+        Fail();
+    }
+    return control;
+}
+
+void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
+    auto* box = qobject_cast<QAbstractButton*>(pDX->PrepareCtrl(nIDC));
+    if (box == nullptr) {
+        pDX->Fail();
+    }
+    if (pDX->m_bSaveAndValidate) {
+        value = box->isChecked() ? 1 : 0;
+    } else {
+        box->setChecked(value != 0);
+    }
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
+    auto* edit = static_cast<QLineEdit*>(pDX->PrepareEditCtrl(nIDC));
+    if (!pDX->m_bSaveAndValidate) {
+        edit->setText(QString::number(value));
+        return;
+    }
+    const std::optional<UINT> parsed = ParseUnsigned(edit->text());
+    if (!parsed) {
+        AfxMessageBox(afx::ToCp932(afx::FromResource(kNotAnUnsigned)).c_str(), MB_ICONEXCLAMATION);
+        pDX->Fail();
+    }
+    value = *parsed;
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
+    auto* edit = static_cast<QLineEdit*>(pDX->PrepareEditCtrl(nIDC));
+    if (pDX->m_bSaveAndValidate) {
+        value = afx::ToCp932(edit->text());
+    } else {
+        edit->setText(afx::FromCp932(value));
+    }
+}
