@@ -29,8 +29,9 @@ extern "C" {
 /* Opens the synthesizer and the audio output.
  *
  * periodMs is the length of one audio period in milliseconds, clamped to 2..100 (10 gives 480
- * frames at the library's 48 kHz); the output buffer holds two periods, so a played sound starts
- * at the next period and reaches the speaker within about two periods.
+ * frames at the library's 48 kHz). A played sound starts with the next period rendered; the
+ * output then buffers about one period more (PulseAudio asks the server for one period, ALSA
+ * keeps two).
  * device selects the output; -1 is the system's default output (the audio server, else ALSA's
  * default device), and no other value is accepted at present (KBGM_ERR_ARGUMENT).
  *
