@@ -36,6 +36,7 @@ extern "C" {
  * default device), and no other value is accepted at present (KBGM_ERR_ARGUMENT).
  *
  * The SoundFont is the file named by the environment variable SOLVARET_SOUNDFONT when it is set
+ * and not empty
  * (a file that is not a SoundFont then fails, KBGM_ERR_SOUNDFONT), else FluidSynth's default
  * SoundFont, else the first SoundFont found in the standard places.
  * Fails when no SoundFont or no audio output is available; loading still works afterwards, only
