@@ -5,15 +5,44 @@
 #include "SampleFile.h"
 #include "kbgm_testing.h"
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #ifndef KBGM_DATA_DIR
 #define KBGM_DATA_DIR ""
 #endif
+#ifndef KBGM_DATA_DIR_FROM_LIB
+#define KBGM_DATA_DIR_FROM_LIB ""
+#endif
 
 namespace {
+
+// The installed data folder: beside this library as installed (so an
+// installation moved to another prefix still finds its samples), else the
+// folder configured at build time.
+const std::string& dataDir() {
+    static const std::string dir = [] {
+        Dl_info info{};
+        if (*KBGM_DATA_DIR_FROM_LIB && dladdr(reinterpret_cast<void*>(&KBGMLoadFile), &info) &&
+            info.dli_fname != nullptr) {
+            std::string lib = info.dli_fname;
+            const auto slash = lib.rfind('/');
+            if (slash != std::string::npos) {
+                std::string candidate = lib.substr(0, slash) + "/" + KBGM_DATA_DIR_FROM_LIB;
+                struct stat st{};
+                if (stat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                    return candidate;
+            }
+        }
+        return std::string(KBGM_DATA_DIR);
+    }();
+    return dir;
+}
 
 // Loaded sounds by handle. Handles count up from 1 and skip 0 and handles in use.
 class SoundTable {
@@ -76,7 +105,7 @@ int KBGMLoadFile(uint32_t* sound, const char* path) {
     if (!sound)
         return KBGM_ERR_ARGUMENT;
     auto song = std::make_shared<kbgm::Song>();
-    if (const int result = kbgm::loadSample(path, KBGM_DATA_DIR, *song); result != 0)
+    if (const int result = kbgm::loadSample(path, dataDir(), *song); result != 0)
         return result;
     const std::uint32_t handle = sounds().add(std::move(song));
     if (handle == 0)
