@@ -63,7 +63,11 @@ const AFX_MSGMAP_ENTRY CView::commandEntries[] = {
 const AFX_MSGMAP CView::messageMap{&CCmdTarget::messageMap, CView::commandEntries};
 
 CView::CView() = default;
-CView::~CView() = default;
+CView::~CView() {
+    if (m_pDocument != nullptr) {
+        m_pDocument->RemoveView(this);
+    }
+}
 
 QWidget* CView::CreateWidget(QWidget* parent) { return new afx::ViewWidget(this, parent); }
 

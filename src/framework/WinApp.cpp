@@ -1,14 +1,29 @@
+// The application object: its name, its document templates, the command line
+// it carries out, the standard file commands, and its message loop.
+#include "FileDialogs.h"
 #include "afxapp.h"
 #include "afxdoc.h"
 #include "afxres.h"
 #include "afxwnd.h"
 
+#include <QCoreApplication>
+
 namespace {
 CWinApp* g_app = nullptr;
+
+const AFX_MSGMAP_ENTRY kAppCommands[] = {
+    ON_COMMAND<&CWinApp::OnAppExit>(ID_APP_EXIT),
+};
+} // namespace
+
+CWinApp* AfxGetApp() {
+    return g_app;
+}
+CWnd* AfxGetMainWnd() {
+    return g_app != nullptr ? g_app->m_pMainWnd : nullptr;
 }
 
-CWinApp* AfxGetApp() { return g_app; }
-CWnd* AfxGetMainWnd() { return g_app != nullptr ? g_app->m_pMainWnd : nullptr; }
+const AFX_MSGMAP CWinApp::messageMap{&CCmdTarget::messageMap, kAppCommands};
 
 CWinApp::CWinApp(const char* lpszAppName) {
     if (lpszAppName != nullptr) {
@@ -22,4 +37,85 @@ CWinApp::~CWinApp() {
     if (g_app == this) {
         g_app = nullptr;
     }
+}
+
+void CWinApp::LoadAppName() {
+    if (m_pszAppName != nullptr) {
+        return;
+    }
+    if (const char8_t* title = afx::LoadString(AFX_IDS_APP_TITLE)) {
+        m_strAppName = afx::ToCp932(afx::FromResource(title));
+        m_pszAppName = m_strAppName.c_str();
+    }
+}
+
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
+
+int CWinApp::Run() {
+    const int code = QCoreApplication::exec();
+    if (m_nExitCode == 0) {
+        m_nExitCode = code;
+    }
+    return ExitInstance();
+}
+
+int CWinApp::ExitInstance() {
+    return m_nExitCode;
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
+    m_templates.emplace_back(pTemplate);
+}
+
+CDocTemplate* CWinApp::GetDocTemplate() const {
+    return m_templates.empty() ? nullptr : m_templates.front().get();
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
+    rCmdInfo.ParseArguments(m_argc, m_argv);
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+    if (!rCmdInfo.m_strError.empty() || rCmdInfo.m_bShowHelp || rCmdInfo.m_bShowVersion) {
+        return FALSE;
+    }
+    switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        if (!OnCmdMsg(ID_FILE_NEW)) {
+            OnFileNew();
+        }
+        return m_pMainWnd != nullptr;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(rCmdInfo.m_strFileName.c_str()) != nullptr;
+    case CCommandLineInfo::FileNothing:
+        return TRUE;
+    case CCommandLineInfo::AppExit:
+    default:
+        return FALSE;
+    }
+}
+
+void CWinApp::OnFileNew() {
+    if (CDocTemplate* docTemplate = GetDocTemplate()) {
+        docTemplate->OpenDocumentFile(nullptr);
+    }
+}
+
+void CWinApp::OnFileOpen() {
+    if (const std::optional<std::string> path = afx::PromptOpenFileName()) {
+        OpenDocumentFile(path->c_str());
+    }
+}
+
+void CWinApp::OnAppExit() {
+    if (m_pMainWnd != nullptr) {
+        m_pMainWnd->OnClose();
+    }
+}
+
+CDocument* CWinApp::OpenDocumentFile(const char* lpszFileName) {
+    CDocTemplate* docTemplate = GetDocTemplate();
+    return docTemplate != nullptr ? docTemplate->OpenDocumentFile(lpszFileName) : nullptr;
 }

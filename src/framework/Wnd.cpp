@@ -104,6 +104,7 @@ BOOL CWnd::CreateWnd(CWnd* pParent, DWORD style, CCreateContext* pContext) {
     CREATESTRUCT cs;
     cs.style = style;
     if (!PreCreateWindow(cs)) {
+        PostNcDestroy(); // as after a failed creation: frames and views delete themselves
         return FALSE;
     }
     m_pParent = pParent;

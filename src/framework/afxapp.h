@@ -25,6 +25,12 @@ public:
     bool m_bShowHelp = false;
     bool m_bShowVersion = false;
     std::string m_strError; // not empty: the command line could not be understood
+
+    // Reads the program's arguments (argv[0] is the program): -h/--help,
+    // --version, "--" (only files follow), at most one file. Anything else
+    // that starts with '-' is an error; parsing goes on after one, so that a
+    // later --help or --version is still seen.
+    void ParseArguments(int argc, char** argv);
 };
 
 class CWinApp : public CCmdTarget {
@@ -32,11 +38,17 @@ public:
     // name nullptr: the name comes from string AFX_IDS_APP_TITLE.
     explicit CWinApp(const char* lpszAppName = nullptr);
     ~CWinApp() override;
+    // Takes the name from string AFX_IDS_APP_TITLE when none was given
+    // (AfxWinMain does this once the resources are in place).
+    void LoadAppName();
 
+    // The default does nothing and succeeds.
     virtual BOOL InitInstance();
     // Qt's widgets have their three-dimensional look already: nothing to do.
     BOOL Enable3dControls() { return TRUE; }
+    // Returns the exit status (0 unless SetExitCode gave another).
     virtual int ExitInstance();
+    // Runs the message loop until the main window is gone, then ExitInstance.
     virtual int Run();
 
     // Profile: organization = registry key, application = m_pszAppName.
@@ -56,13 +68,19 @@ public:
     void AddDocTemplate(CDocTemplate* pTemplate);
     CDocTemplate* GetDocTemplate() const;
 
+    // Parses m_argc/m_argv (Qt's own options already taken out).
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    // New or Open as the command line asks. FALSE when that failed, when no
+    // main window resulted from New, or when the command line is not one to
+    // carry out (an error, --help, --version).
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
 
-    // Standard commands.
+    // Standard commands. New and Open go to the (first) document template;
+    // Open asks for the file first; Exit closes the main window as its close box does.
     void OnFileNew();
     void OnFileOpen();
     void OnAppExit();
+    // lpszFileName: file-system path; nullptr for a new document.
     virtual CDocument* OpenDocumentFile(const char* lpszFileName);
 
     // Ends with a non-zero exit status once the message loop is left.

@@ -29,13 +29,18 @@ public:
     CDocument();
     ~CDocument() override;
 
+    // Stores the title and refreshes the caption of the document's frame.
     virtual void SetTitle(const char* lpszTitle); // code page 932
     const CString& GetTitle() const { return m_strTitle; }
-    // File-system path (UTF-8), empty while untitled.
+    // File-system path (UTF-8), empty while untitled. Names the document
+    // after the file and puts the path on the recent-file list.
     virtual void SetPathName(const std::string& path, BOOL bAddToMRU = TRUE);
     const std::string& GetPathName() const { return m_strPathName; }
 
     virtual BOOL OnNewDocument();
+    // Read the document from the file (Serialize) and write it to the file.
+    // A file that cannot be opened or created is reported with the
+    // framework's message and gives FALSE, the document left as it was.
     virtual BOOL OnOpenDocument(const std::string& path);
     virtual BOOL OnSaveDocument(const std::string& path);
     virtual void DeleteContents() {}
@@ -44,14 +49,20 @@ public:
     virtual void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
     virtual BOOL SaveModified(); // TRUE: go on (never asks while unmodified)
 
-    // Save: the known path, or Save As for an untitled document.
+    // Save: writes again to a path that an earlier Save wrote; otherwise
+    // (untitled, or a path from Open, whose file the document may not hold
+    // all of) asks for a name first, as Save As does.
     virtual BOOL DoFileSave();
-    // Save As: asks for a name (proposing the title) and saves there.
+    // path empty: asks for a name (proposing the title, asking before it
+    // replaces a file) and saves there. bReplace: the document takes the path.
     virtual BOOL DoSave(const std::string& path, BOOL bReplace = TRUE);
     void OnFileSave() { DoFileSave(); }
 
     void AddView(CView* pView);
+    void RemoveView(CView* pView);
     CView* GetFirstView() const { return m_pView; }
+    // The frame that holds the document's view, or nullptr.
+    CFrameWnd* GetFrame() const;
     void UpdateAllViews(CView* pSender, long lHint = 0, CObject* pHint = nullptr);
     CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
 
@@ -61,8 +72,11 @@ public:
 protected:
     friend class CDocTemplate;
     friend class CSingleDocTemplate;
+    // Opens the file for reading (load) or writing (store) and serializes.
+    BOOL SerializeFile(const std::string& path, CArchive::Mode mode);
     CString m_strTitle;
     std::string m_strPathName;
+    BOOL m_bPathWritten = FALSE; // m_strPathName names a file that Save wrote
     BOOL m_bModified = FALSE;
     CDocTemplate* m_pDocTemplate = nullptr;
     CView* m_pView = nullptr;
@@ -79,8 +93,8 @@ public:
         regFileTypeId,
         regFileTypeName
     };
-    CDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass,
-                 const CRuntimeClass* pFrameClass, const CRuntimeClass* pViewClass);
+    CDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass, const CRuntimeClass* pFrameClass,
+                 const CRuntimeClass* pViewClass);
     ~CDocTemplate() override;
     // One field of the document string (resource nIDResource), UTF-8.
     QString GetDocString(DocStringIndex index) const;
@@ -89,7 +103,10 @@ public:
 
 protected:
     CDocument* CreateNewDocument();
+    // nullptr when the frame could not be created (it is gone then).
     CFrameWnd* CreateNewFrame(CDocument* pDoc);
+    // Names a new document: the document-name field, or "無題" when empty.
+    void SetDefaultTitle(CDocument* pDoc);
     UINT m_nIDResource;
     const CRuntimeClass* m_pDocClass;
     const CRuntimeClass* m_pFrameClass;

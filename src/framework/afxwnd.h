@@ -160,10 +160,14 @@ public:
     ~CFrameWnd() override;
 
     // Creates the frame from resource nIDResource (menu, accelerators, icon,
-    // title) and, through the context, its view.
+    // title) and, through the context, its view. FALSE: the frame is gone.
     virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
                            CCreateContext* pContext);
+    // Makes the first view active, gives it its initial update, shows the
+    // frame and activates the view; then refreshes the caption.
     void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+    // Shows the frame (nCmdShow -1: as it was, restored if minimized).
+    virtual void ActivateFrame(int nCmdShow = -1);
 
     CView* GetActiveView() const { return m_pViewActive; }
     void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
@@ -173,18 +177,30 @@ public:
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
     // Routes a command: active view (and its document), the frame, the application.
     BOOL OnCmdMsg(UINT nID) override;
+    // TRUE when some target on the route has a handler for nID (menu items
+    // are enabled by this).
+    BOOL IsCommandHandled(UINT nID) const;
     static const AFX_MSGMAP messageMap;
     const AFX_MSGMAP* GetMessageMap() const override { return &messageMap; }
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int OnCreate(CREATESTRUCT* lpCreateStruct) override;
+    void OnDestroy() override;
+    // Closes the frame after its document agreed (SaveModified); closing the
+    // main frame ends the application's message loop.
     void OnClose() override;
     void PostNcDestroy() override;
+    // Runs the pending repaints of the frame and of its view now.
     void UpdateWindow() override;
 
     // The application's activation changed (another program became active or
     // this one came back): the active view hears it through OnActivateView.
     void OnActivateApp(BOOL bActive);
+
+    // Asks OnGetMinMaxInfo for the outer size limits and applies them to the
+    // window, less the window-manager frame as far as it is known. Runs at
+    // creation and whenever the window is shown, moved or resized.
+    void RecalcSizeLimits();
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;

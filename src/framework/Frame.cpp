@@ -1,0 +1,388 @@
+// The frame window: a QMainWindow with the menu bar, accelerators and icon of
+// its resource, the view as its central widget, the caption, the outer size
+// limits, and the command route view -> document -> frame -> application.
+#include "WndBridge.h"
+#include "afxapp.h"
+#include "afxdoc.h"
+#include "afxres.h"
+#include "afxwnd.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QShortcut>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace afx {
+
+class FrameWidget : public QMainWindow {
+public:
+    explicit FrameWidget(CFrameWnd* frame) : m_frame(frame) {
+        m_appActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    const bool active = state == Qt::ApplicationActive;
+                    if (m_frame != nullptr && active != m_appActive) {
+                        m_appActive = active;
+                        m_frame->OnActivateApp(active);
+                    }
+                });
+    }
+    // The frame's window is being destroyed: nothing reaches it any more.
+    void Detach() { m_frame = nullptr; }
+
+    // Runs a command once the menu or key event that issued it is through.
+    void PostCommand(UINT id) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, id] {
+                if (m_frame != nullptr) {
+                    m_frame->OnCmdMsg(id);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Menu items are enabled when some target on the route handles them.
+    void UpdateMenuItems() {
+        if (m_frame == nullptr) {
+            return;
+        }
+        for (QAction* action : findChildren<QAction*>()) {
+            if (action->data().isValid()) {
+                action->setEnabled(m_frame->IsCommandHandled(action->data().toUInt()));
+            }
+        }
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        const bool handled = QMainWindow::event(event);
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            // The window manager's frame becomes known only after the window is mapped.
+            if (m_frame != nullptr) {
+                m_frame->RecalcSizeLimits();
+            }
+            break;
+        default:
+            break;
+        }
+        return handled;
+    }
+
+private:
+    CFrameWnd* m_frame;
+    bool m_appActive = false;
+};
+
+namespace {
+// Outer size of a new frame before its size limits apply.
+constexpr QSize kDefaultSize(320, 240);
+
+template <class Menu>
+void AddMenuItems(Menu* menu, std::span<const MenuItemTemplate> items, FrameWidget* frame) {
+    for (const MenuItemTemplate& item : items) {
+        if (!item.popup.empty()) {
+            QMenu* popup = menu->addMenu(FromResource(item.text));
+            QObject::connect(popup, &QMenu::aboutToShow, frame,
+                             [frame] { frame->UpdateMenuItems(); });
+            AddMenuItems(popup, item.popup, frame);
+        } else if (item.text == nullptr) {
+            menu->addSeparator();
+        } else {
+            QAction* action = menu->addAction(FromResource(item.text));
+            const UINT id = item.id;
+            action->setData(id);
+            QObject::connect(action, &QAction::triggered, frame,
+                             [frame, id] { frame->PostCommand(id); });
+        }
+    }
+}
+
+// The Qt key of a virtual-key code, or Qt::Key_unknown.
+Qt::Key KeyOfVirtualKey(WORD vk) {
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
+        return Qt::Key(vk); // Qt's codes for letters and digits are the same
+    }
+    if (vk >= 0x70 && vk <= 0x87) {
+        return Qt::Key(Qt::Key_F1 + (vk - 0x70)); // F1..F24
+    }
+    switch (vk) {
+    case VK_BACK:
+        return Qt::Key_Backspace;
+    case VK_INSERT:
+        return Qt::Key_Insert;
+    case VK_DELETE:
+        return Qt::Key_Delete;
+    default:
+        return Qt::Key_unknown;
+    }
+}
+
+void AddAccelerators(const AccelTable& table, FrameWidget* frame) {
+    for (const AccelEntry& entry : table.entries) {
+        const Qt::Key key = KeyOfVirtualKey(entry.key);
+        if (!(entry.fVirt & FVIRTKEY) || key == Qt::Key_unknown) {
+            continue; // only virtual-key entries are supported
+        }
+        Qt::KeyboardModifiers modifiers;
+        modifiers.setFlag(Qt::ControlModifier, entry.fVirt & FCONTROL);
+        modifiers.setFlag(Qt::ShiftModifier, entry.fVirt & FSHIFT);
+        modifiers.setFlag(Qt::AltModifier, entry.fVirt & FALT);
+        auto* shortcut = new QShortcut(QKeySequence(QKeyCombination(modifiers, key)), frame,
+                                       nullptr, nullptr, Qt::WindowShortcut);
+        const UINT id = entry.cmd;
+        QObject::connect(shortcut, &QShortcut::activated, frame,
+                         [frame, id] { frame->PostCommand(id); });
+    }
+}
+
+QIcon IconOf(const IconResource& resource) {
+    QIcon icon;
+    for (const IconImage& image : resource.images) {
+        icon.addPixmap(QPixmap(image.xpm));
+    }
+    return icon;
+}
+
+int ClientExtent(LONG outer, int frame) {
+    if (outer >= QWIDGETSIZE_MAX) {
+        return QWIDGETSIZE_MAX;
+    }
+    return std::clamp(int(outer) - frame, 0, QWIDGETSIZE_MAX);
+}
+} // namespace
+} // namespace afx
+
+const CRuntimeClass CFrameWnd::runtimeClass{"CFrameWnd", &AfxCreateObject<CFrameWnd>,
+                                            &CObject::runtimeClass};
+const AFX_MSGMAP CFrameWnd::messageMap{&CCmdTarget::messageMap, {}};
+
+CFrameWnd::CFrameWnd() = default;
+
+CFrameWnd::~CFrameWnd() {
+    if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == this) {
+        app->m_pMainWnd = nullptr;
+    }
+}
+
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
+                          CCreateContext* pContext) {
+    m_nIDHelp = nIDResource;
+    m_dwStyle = dwDefaultStyle;
+    const QString docString = afx::FromResource(afx::LoadString(nIDResource));
+    m_strTitle = afx::ToCp932(docString.section('\n', 0, 0));
+    if (!CreateWnd(pParentWnd, dwDefaultStyle, pContext)) {
+        return FALSE;
+    }
+    SetWindowText(m_strTitle);
+    RecalcSizeLimits();
+    return TRUE;
+}
+
+QWidget* CFrameWnd::CreateWidget(QWidget*) {
+    auto* widget = new afx::FrameWidget(this);
+    widget->resize(afx::kDefaultSize);
+    if (const MenuTemplate* menu = afx::FindMenu(m_nIDHelp)) {
+        widget->menuBar()->setNativeMenuBar(
+            false); // part of the window, as its outer size counts it
+        afx::AddMenuItems(widget->menuBar(), menu->items, widget);
+    }
+    if (const AccelTable* accelerators = afx::FindAccelerators(m_nIDHelp)) {
+        afx::AddAccelerators(*accelerators, widget);
+    }
+    if (const IconResource* icon = afx::FindIcon(m_nIDHelp)) {
+        widget->setWindowIcon(afx::IconOf(*icon));
+    }
+    return widget;
+}
+
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
+    return CWnd::PreCreateWindow(cs);
+}
+
+int CFrameWnd::OnCreate(CREATESTRUCT* lpCreateStruct) {
+    if (CWnd::OnCreate(lpCreateStruct) == -1) {
+        return -1;
+    }
+    if (m_pCreateContext != nullptr && m_pCreateContext->m_pNewViewClass != nullptr &&
+        CreateView(m_pCreateContext) == nullptr) {
+        return -1;
+    }
+    return 0;
+}
+
+CView* CFrameWnd::CreateView(CCreateContext* pContext) {
+    CObject* object = pContext->m_pNewViewClass->CreateObject();
+    auto* view = dynamic_cast<CView*>(object);
+    if (view == nullptr) {
+        delete object;
+        return nullptr;
+    }
+    if (!view->CreateWnd(this, WS_CHILD | WS_VISIBLE, pContext)) {
+        return nullptr; // the view has deleted itself
+    }
+    static_cast<QMainWindow*>(GetWidget())->setCentralWidget(view->GetWidget());
+    return view;
+}
+
+void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL bMakeVisible) {
+    CView* view = m_pViewActive;
+    if (view == nullptr) {
+        auto* window = static_cast<QMainWindow*>(GetWidget());
+        view = dynamic_cast<CView*>(afx::WndBridge::FromWidget(window->centralWidget()));
+        if (view != nullptr) {
+            SetActiveView(view, FALSE);
+        }
+    }
+    if (bMakeVisible) {
+        if (view != nullptr) {
+            view->OnInitialUpdate();
+        }
+        int nCmdShow = -1;
+        if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == this) {
+            nCmdShow = app->m_nCmdShow; // the start-up's request, used once
+            app->m_nCmdShow = -1;
+        }
+        ActivateFrame(nCmdShow);
+        if (view != nullptr) {
+            view->OnActivateView(TRUE, view, view);
+        }
+    }
+    if (auto* widget = dynamic_cast<afx::FrameWidget*>(GetWidget())) {
+        widget->UpdateMenuItems();
+    }
+    OnUpdateFrameTitle(TRUE);
+}
+
+void CFrameWnd::ActivateFrame(int nCmdShow) {
+    if (nCmdShow == -1) {
+        nCmdShow = GetWidget() != nullptr && GetWidget()->isMinimized() ? SW_RESTORE : SW_SHOW;
+    }
+    ShowWindow(nCmdShow);
+}
+
+void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify) {
+    CView* old = m_pViewActive;
+    if (pViewNew == old) {
+        return;
+    }
+    if (bNotify && old != nullptr) {
+        old->OnActivateView(FALSE, pViewNew, old);
+    }
+    m_pViewActive = pViewNew;
+    if (pViewNew != nullptr) {
+        if (QWidget* widget = pViewNew->GetWidget()) {
+            widget->setFocus();
+        }
+        if (bNotify) {
+            pViewNew->OnActivateView(TRUE, pViewNew, old);
+        }
+    }
+}
+
+CDocument* CFrameWnd::GetActiveDocument() const {
+    return m_pViewActive != nullptr ? m_pViewActive->GetDocument() : nullptr;
+}
+
+void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
+    CString caption = m_strTitle;
+    if (CDocument* doc = GetActiveDocument();
+        doc != nullptr && bAddToTitle && (m_dwStyle & FWS_ADDTOTITLE)) {
+        caption = doc->GetTitle() + " - " + m_strTitle;
+    }
+    SetWindowText(caption);
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT nID) {
+    if (m_pViewActive != nullptr && m_pViewActive->OnCmdMsg(nID)) {
+        return TRUE; // the view, then its document
+    }
+    if (DispatchCommand(nID)) {
+        return TRUE;
+    }
+    CWinApp* app = AfxGetApp();
+    return app != nullptr && app->OnCmdMsg(nID);
+}
+
+BOOL CFrameWnd::IsCommandHandled(UINT nID) const {
+    const CCmdTarget* route[] = {m_pViewActive, GetActiveDocument(), this, AfxGetApp()};
+    return std::any_of(std::begin(route), std::end(route), [nID](const CCmdTarget* target) {
+        return target != nullptr && target->HasCommandHandler(nID);
+    });
+}
+
+void CFrameWnd::OnDestroy() {
+    if (auto* widget = dynamic_cast<afx::FrameWidget*>(GetWidget())) {
+        widget->Detach();
+    }
+    CWnd::OnDestroy();
+}
+
+void CFrameWnd::OnClose() {
+    if (CDocument* doc = GetActiveDocument(); doc != nullptr && !doc->SaveModified()) {
+        return;
+    }
+    DestroyWindow();
+}
+
+void CFrameWnd::PostNcDestroy() {
+    if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == this) {
+        app->m_pMainWnd = nullptr;
+        QCoreApplication::exit(0); // the main window is gone: the message loop ends
+    }
+    delete this;
+}
+
+void CFrameWnd::UpdateWindow() {
+    CWnd::UpdateWindow();
+    if (m_pViewActive != nullptr) {
+        m_pViewActive->UpdateWindow();
+    }
+}
+
+void CFrameWnd::OnActivateApp(BOOL bActive) {
+    if (m_pViewActive != nullptr) {
+        m_pViewActive->OnActivateView(bActive, m_pViewActive, m_pViewActive);
+    }
+}
+
+void CFrameWnd::RecalcSizeLimits() {
+    QWidget* widget = GetWidget();
+    if (widget == nullptr || !widget->isWindow()) {
+        return;
+    }
+    // The window manager's frame around the client area (0 until it is known).
+    const QSize frame = widget->frameGeometry().size() - widget->geometry().size();
+    const QScreen* screen = widget->screen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    MINMAXINFO info{};
+    info.ptMaxSize = {area.width(), area.height()};
+    info.ptMaxPosition = {area.x(), area.y()};
+    info.ptMinTrackSize = {frame.width(), frame.height()};
+    info.ptMaxTrackSize = {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    OnGetMinMaxInfo(&info);
+    // Qt takes limits of the client area; maximizing stays within the largest
+    // tracking size, so ptMaxSize and ptMaxPosition are the window manager's.
+    const QSize minimum(afx::ClientExtent(info.ptMinTrackSize.x, frame.width()),
+                        afx::ClientExtent(info.ptMinTrackSize.y, frame.height()));
+    const QSize maximum = QSize(afx::ClientExtent(info.ptMaxTrackSize.x, frame.width()),
+                                afx::ClientExtent(info.ptMaxTrackSize.y, frame.height()))
+                              .expandedTo(minimum);
+    if (widget->minimumSize() != minimum) {
+        widget->setMinimumSize(minimum);
+    }
+    if (widget->maximumSize() != maximum) {
+        widget->setMaximumSize(maximum);
+    }
+}
