@@ -1,0 +1,168 @@
+#include "DesktopSession.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path MakeSessionDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/solvaret-e2e-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
+    return pattern;
+}
+
+// Polls check every 50 ms until it holds or timeout has passed.
+template <class Check> bool PollFor(std::chrono::milliseconds timeout, Check check) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (check())
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+DesktopSession::DesktopSession() : m_dir(MakeSessionDir()), m_env(Environment::Inherited()) {
+    try {
+        for (const char* sub : {"runtime", "config", "home"})
+            fs::create_directory(m_dir / sub);
+        fs::permissions(m_dir / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        m_env.Set("XDG_RUNTIME_DIR", (m_dir / "runtime").string());
+        m_env.Set("XDG_CONFIG_HOME", ConfigHome().string());
+        m_env.Set("HOME", (m_dir / "home").string());
+        m_env.Set("LC_ALL", "C.UTF-8");
+        for (const char* name :
+             {"WAYLAND_DISPLAY", "PULSE_SERVER", "PULSE_SINK", "DBUS_SESSION_BUS_ADDRESS",
+              "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+              "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "SESSION_MANAGER"})
+            m_env.Unset(name);
+        StartX();
+        StartWindowManager();
+        StartSoundServer();
+    } catch (...) {
+        m_recorder.Stop();
+        m_sound.Stop();
+        m_wm.Stop();
+        m_x.Stop();
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+        throw;
+    }
+}
+
+DesktopSession::~DesktopSession() {
+    m_recorder.Stop();
+    m_sound.Stop();
+    m_wm.Stop();
+    m_x.Stop();
+    if (std::getenv("SOLVARET_E2E_KEEP") == nullptr) {
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+}
+
+StartOptions DesktopSession::Logged(const std::string& name) const {
+    return {.cwd = {},
+            .outputPath = (m_dir / (name + ".out")).string(),
+            .errorPath = (m_dir / (name + ".err")).string()};
+}
+
+RunResult DesktopSession::Run(const std::vector<std::string>& argv,
+                              std::chrono::milliseconds timeout) const {
+    return e2e::Run(argv, m_env, timeout);
+}
+
+// Xvfb picks a free display itself and writes its number to fd 3 once it accepts clients.
+void DesktopSession::StartX() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+    StartOptions options = Logged("xvfb");
+    options.passFd = fds[1];
+    m_x = Process(
+        {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+        m_env, options);
+    close(fds[1]);
+    std::string number;
+    const auto until = std::chrono::steady_clock::now() + 15s;
+    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        char c[16];
+        const ssize_t n = read(fds[0], c, sizeof c);
+        if (n <= 0)
+            break;
+        number.append(c, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos)
+        throw std::runtime_error("Xvfb did not start: " + ReadAll(m_dir / "xvfb.err"));
+    m_display = ":" + number.substr(0, number.find('\n'));
+    m_env.Set("DISPLAY", m_display);
+}
+
+// openbox with its system-wide configuration; ready once it names itself on the root window.
+void DesktopSession::StartWindowManager() {
+    m_wm = Process({"openbox", "--sm-disable"}, m_env, Logged("openbox"));
+    const bool up = PollFor(10s, [&] {
+        return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") !=
+               std::string::npos;
+    });
+    if (!up)
+        throw std::runtime_error("openbox did not start: " + ReadAll(m_dir / "openbox.err"));
+}
+
+// A private PulseAudio whose only sink is the null sink "cap"; parec records its monitor.
+void DesktopSession::StartSoundServer() {
+    m_sound =
+        Process({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+                 "--log-target=stderr", "-L", "module-native-protocol-unix", "-L",
+                 "module-null-sink sink_name=cap rate=48000"},
+                m_env, Logged("pulseaudio"));
+    if (!PollFor(10s, [&] { return Run({"pactl", "info"}).Succeeded(); }))
+        throw std::runtime_error("PulseAudio did not start: " + ReadAll(m_dir / "pulseaudio.err"));
+    if (!Run({"pactl", "set-default-sink", "cap"}).Succeeded())
+        throw std::runtime_error("pactl set-default-sink cap failed");
+    StartOptions options = Logged("recorder");
+    options.outputPath = (m_dir / "cap.raw").string();
+    m_recorder = Process({"parec", "-d", "cap.monitor", "--format=s16le", "--rate=48000",
+                          "--channels=1", "--raw", "--latency-msec=20"},
+                         m_env, options);
+    const bool recording = PollFor(10s, [&] {
+        return !Run({"pactl", "list", "short", "source-outputs"}).output.empty();
+    });
+    if (!recording)
+        throw std::runtime_error("parec did not connect: " + ReadAll(m_dir / "recorder.err"));
+}
+
+std::vector<std::int16_t> DesktopSession::RecordedSamples() const {
+    const std::string bytes = ReadAll(m_dir / "cap.raw");
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+} // namespace e2e

@@ -1,0 +1,39 @@
+#include "Solvaret.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace e2e {
+
+void WriteSettings(const DesktopSession& desktop, const DrillSettings& settings) {
+    const std::filesystem::path dir = desktop.ConfigHome() / "Solvaret";
+    std::filesystem::create_directories(dir);
+    std::ofstream ini(dir / "Solvaret.ini");
+    ini << "[Setting]\n"
+        << "SoundOn=" << settings.soundOn << "\n"
+        << "WordOn=" << settings.wordOn << "\n"
+        << "UpNoteOnly=" << settings.upNoteOnly << "\n"
+        << "Interval=" << settings.interval << "\n"
+        << "Sinterval=" << settings.sinterval << "\n";
+}
+
+std::string SolvaretProgram() {
+    const char* chosen = std::getenv("SOLVARET_E2E_PROGRAM");
+    return chosen != nullptr && *chosen != '\0' ? chosen : SOLVARET_PROGRAM;
+}
+
+Process StartSolvaret(const DesktopSession& desktop, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{SolvaretProgram()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Process(argv, desktop.Env(),
+                   {.cwd = SOLVARET_BUILD_DIR,
+                    .outputPath = (desktop.Dir() / "solvaret.out").string(),
+                    .errorPath = (desktop.Dir() / "solvaret.err").string()});
+}
+
+std::string SolvaretLog(const DesktopSession& desktop) {
+    std::ifstream in(desktop.Dir() / "solvaret.err");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace e2e

@@ -1,0 +1,260 @@
+// The real program on a real X server with a window manager and a sound server: what a user
+// sees and hears of the main window.
+#include "DrillPicture.h"
+#include "Solvaret.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+constexpr int kOuterWidth = 140, kOuterHeight = 200;
+
+class SolvaretOnDesktop : public ::testing::Test {
+protected:
+    void Start(const DrillSettings& settings = {}) {
+        WriteSettings(desktop, settings);
+        startedAt = std::chrono::steady_clock::now();
+        app = StartSolvaret(desktop);
+        std::optional<XWindow> found = XWindow::WaitForWindowOf(desktop, app.Pid(), 20s);
+        ASSERT_TRUE(found) << "no window mapped; program " << DescribeStatus(app.Stop()) << "\n"
+                           << SolvaretLog(desktop);
+        window.emplace(*found);
+    }
+
+    // The client area once it shows the staff, with the view's origin inside it.
+    std::pair<Image, Point> WaitForStaff(std::chrono::milliseconds timeout = 10s) {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        Image shot;
+        do {
+            shot = window->Capture();
+            if (const auto origin = FindViewOrigin(shot))
+                return {shot, *origin};
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < until);
+        Keep(shot, "no-staff");
+        ADD_FAILURE() << "no staff line found in the window";
+        return {shot, Point{}};
+    }
+
+    // Leaves a picture in the session folder and keeps the folder, for a look after a failure.
+    void Keep(const Image& shot, const std::string& name) {
+        const std::string path = (desktop.Dir() / (name + ".ppm")).string();
+        shot.Save(path);
+        setenv("SOLVARET_E2E_KEEP", "1", 1);
+        std::cerr << "picture kept in " << path << "\n";
+    }
+
+    // Polls the outer size for a while; the first size other than 140 x 200, or that size.
+    std::pair<int, int> OuterSizeOver(std::chrono::milliseconds span) {
+        const auto until = std::chrono::steady_clock::now() + span;
+        std::pair<int, int> size;
+        do {
+            size = window->OuterSize();
+            if (size != std::pair{kOuterWidth, kOuterHeight})
+                return size;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return size;
+    }
+
+    void TearDown() override {
+        if (app.Running())
+            app.Stop();
+    }
+
+    DesktopSession desktop;
+    Process app;
+    std::optional<XWindow> window;
+    std::chrono::steady_clock::time_point startedAt;
+};
+
+TEST_F(SolvaretOnDesktop, MapsTheCaptionedWindowAboveOthersAt140By200) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(window->Utf8Property("_NET_WM_NAME").value_or("(none)"), "読む - Solvaret");
+    const std::vector<std::string> state = window->Atoms("_NET_WM_STATE");
+    EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), state.end())
+        << "_NET_WM_STATE has no _NET_WM_STATE_ABOVE";
+    // The window manager may still be settling the frame: allow it a moment.
+    std::pair<int, int> size;
+    for (int i = 0; i < 40 && size != std::pair{kOuterWidth, kOuterHeight}; ++i) {
+        size = window->OuterSize();
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(size, (std::pair{kOuterWidth, kOuterHeight}));
+    EXPECT_EQ(OuterSizeOver(1s), (std::pair{kOuterWidth, kOuterHeight}));
+}
+
+struct SizeAttempt {
+    const char* name;
+    std::vector<std::string> xdotool; // "%w" is the window, "%x" "%y" a point on its title bar
+};
+
+void PrintTo(const SizeAttempt& attempt, std::ostream* out) {
+    *out << attempt.name;
+}
+
+class SizeAttempts : public SolvaretOnDesktop, public ::testing::WithParamInterface<SizeAttempt> {};
+
+TEST_P(SizeAttempts, LeaveTheOuterSizeAt140By200) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(OuterSizeOver(1s), (std::pair{kOuterWidth, kOuterHeight}));
+    const Geometry g = window->GetGeometry();
+    const FrameExtents e = window->Extents().value_or(FrameExtents{});
+    std::vector<std::string> args = GetParam().xdotool;
+    for (std::string& arg : args) {
+        if (arg == "%x")
+            arg = std::to_string(g.x + g.width / 2);
+        else if (arg == "%y")
+            arg = std::to_string(g.y - e.top / 2);
+    }
+    const RunResult done = window->Xdotool(args);
+    ASSERT_TRUE(done.Succeeded()) << DescribeStatus(done.status);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(OuterSizeOver(1s), (std::pair{kOuterWidth, kOuterHeight}));
+    EXPECT_TRUE(app.Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ResizeAndMaximize, SizeAttempts,
+    ::testing::Values(SizeAttempt{"Larger", {"windowsize", "%w", "300", "400"}},
+                      SizeAttempt{"Smaller", {"windowsize", "%w", "60", "60"}},
+                      SizeAttempt{"TitleBarDoubleClick",
+                                  {"mousemove", "--sync", "%x", "%y", "click", "--repeat", "2",
+                                   "--delay", "80", "1"}}),
+    [](const ::testing::TestParamInfo<SizeAttempt>& info) { return info.param.name; });
+
+TEST_F(SolvaretOnDesktop, FirstRepaintShowsStaffTicksNoteOneAndLabel) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    auto [shot, o] = WaitForStaff();
+    const auto dark = [&](int x, int y) { return DarkInView(shot, o, x, y); };
+    const auto darkRun = [&](int y, int from, int to) {
+        for (int x = from; x <= to; ++x)
+            if (!dark(x, y))
+                return false;
+        return true;
+    };
+    const auto lightRun = [&](int y, int from, int to) {
+        for (int x = from; x <= to; ++x)
+            if (dark(x, y))
+                return false;
+        return true;
+    };
+    SCOPED_TRACE(::testing::Message() << "view origin in the client area at " << o.x << "," << o.y
+                                      << " of " << shot.width << "x" << shot.height);
+    bool ok = true;
+    // The ten staff lines, columns 10..119, and nothing just outside them.
+    for (int k = 0; k <= 10; ++k) {
+        if (k == 5)
+            continue;
+        const int y = 20 + 8 * k;
+        ok &= darkRun(y, 10, 119) && !dark(9, y) && !dark(120, y);
+        EXPECT_TRUE(darkRun(y, 10, 119)) << "staff line at row " << y;
+        EXPECT_FALSE(dark(9, y) || dark(120, y)) << "staff line at row " << y << " too long";
+    }
+    // Middle C: only the tick, no long line.
+    EXPECT_TRUE(darkRun(60, 30, 59));
+    EXPECT_TRUE(lightRun(60, 10, 29) && lightRun(60, 60, 119)) << "a long line at row 60";
+    // The ledger ticks above and below the staves, columns 30..59.
+    for (int y : {4, 12, 108, 116}) {
+        EXPECT_TRUE(darkRun(y, 30, 59) && !dark(29, y) && !dark(60, y)) << "tick at row " << y;
+    }
+    // Note 1 (y = 4): notehead rows 1..7 over columns 40..49; the stem, column 48, cut off at
+    // the top edge; nothing below the notehead down to the next tick.
+    for (int y = 1; y <= 7; ++y) {
+        bool head = false;
+        for (int x = 40; x <= 49; ++x)
+            head |= dark(x, y);
+        EXPECT_TRUE(head) << "notehead row " << y;
+        if (y != 4) {
+            EXPECT_FALSE(dark(39, y) || dark(50, y)) << "notehead too wide at row " << y;
+        }
+    }
+    EXPECT_TRUE(darkRun(3, 42, 47)) << "notehead not filled";
+    EXPECT_TRUE(dark(48, 0)) << "no stem at the top edge";
+    EXPECT_TRUE(lightRun(0, 30, 47) && lightRun(0, 49, 60)) << "row 0: only the stem";
+    EXPECT_TRUE(lightRun(8, 0, shot.width - o.x - 1)) << "something below the notehead";
+    EXPECT_EQ(NoteShown(shot, o).value_or(0), 1);
+    // The label "6C　ド" under the staves.
+    EXPECT_TRUE(LabelShown(shot, o)) << "no label";
+    if (::testing::Test::HasFailure() || !ok)
+        Keep(shot, "first-repaint");
+}
+
+TEST_F(SolvaretOnDesktop, SoundReachesTheSinkSoonAfterStart) {
+    const std::size_t before = desktop.RecordedSamples().size();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const auto until = startedAt + 8s;
+    int peak = 0;
+    while (peak < 1000 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(100ms);
+        const std::vector<std::int16_t> samples = desktop.RecordedSamples();
+        for (std::size_t i = before; i < samples.size(); ++i)
+            peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    }
+    EXPECT_GE(peak, 1000) << "the sink's monitor stayed silent (peak " << peak << ")\n"
+                          << SolvaretLog(desktop);
+}
+
+TEST_F(SolvaretOnDesktop, AltF4EndsTheProgramWithStatusZero) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    WaitForStaff();
+    ASSERT_TRUE(window->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
+    ASSERT_TRUE(window->Xdotool({"key", "alt+F4"}).Succeeded());
+    const std::optional<int> status = app.Wait(10s);
+    ASSERT_TRUE(status) << "still running 10 s after Alt+F4";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status) << "\n"
+                                                                 << SolvaretLog(desktop);
+}
+
+// With a stored pause, each new note stands alone on the staff for the pause before its
+// label follows.
+TEST_F(SolvaretOnDesktop, PauseShowsTheNoteBeforeItsLabel) {
+    constexpr auto kPause = 1500ms;
+    ASSERT_NO_FATAL_FAILURE(Start({.interval = 4000, .sinterval = 1500}));
+    struct Seen {
+        std::chrono::steady_clock::time_point at;
+        std::optional<int> note;
+        bool label;
+    };
+    bool labelSeen = false;
+    std::optional<Seen> pauseStart, answered;
+    Image pausePicture;
+    const auto until = std::chrono::steady_clock::now() + 16s;
+    while (!answered && std::chrono::steady_clock::now() < until) {
+        const Image shot = window->Capture();
+        const auto origin = FindViewOrigin(shot);
+        if (!origin)
+            continue; // the background, just erased
+        const Seen now{std::chrono::steady_clock::now(), NoteShown(shot, *origin),
+                       LabelShown(shot, *origin)};
+        if (now.label && !pauseStart) {
+            labelSeen = true;
+        } else if (labelSeen && !now.label && now.note && !pauseStart) {
+            pauseStart = now;
+            pausePicture = shot;
+        } else if (pauseStart && now.label) {
+            answered = now;
+        }
+    }
+    ASSERT_TRUE(labelSeen) << "the first note's label never appeared";
+    ASSERT_TRUE(pauseStart) << "no picture showed a new note without its label";
+    ASSERT_TRUE(answered) << "the label did not follow the paused note";
+    EXPECT_EQ(answered->note, pauseStart->note) << "the label came with another note";
+    ASSERT_TRUE(pauseStart->note);
+    EXPECT_GE(*pauseStart->note, 1);
+    EXPECT_LE(*pauseStart->note, 19) << "upper-staff mode allows notes 1 to 19 only";
+    // The label stayed away for most of the pause (screenshots take a while each).
+    const auto without = answered->at - pauseStart->at;
+    EXPECT_GE(without, kPause - 600ms);
+    EXPECT_LE(without, kPause + 1000ms);
+    if (::testing::Test::HasFailure())
+        Keep(pausePicture, "pause");
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,75 @@
+// What the X server and the window manager say about a top-level window, read with the
+// standard X tools (xprop, xwininfo, xdotool, xwd + ImageMagick) inside a DesktopSession.
+#pragma once
+
+#include "DesktopSession.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// An RGB picture, 8 bits per channel, row by row.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+
+    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    // 0 (black) to 255 (white); outside the picture counts as white.
+    int Luma(int x, int y) const;
+    bool Dark(int x, int y) const { return Luma(x, y) < 96; }
+    Image Crop(int x, int y, int w, int h) const;
+    // Writes a binary PPM, for looking at a failure.
+    void Save(const std::string& path) const;
+};
+
+// The whole screen, as xwd sees it.
+Image CaptureScreen(const DesktopSession& desktop);
+
+struct Geometry {
+    int x = 0, y = 0; // absolute position of the client area
+    int width = 0, height = 0;
+    bool viewable = false;
+};
+
+struct FrameExtents {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+class XWindow {
+public:
+    XWindow(const DesktopSession& desktop, std::string id)
+        : m_desktop(desktop), m_id(std::move(id)) {}
+
+    // The mapped top-level window of a process (by _NET_WM_PID), once it has one.
+    static std::optional<XWindow> WaitForWindowOf(const DesktopSession& desktop, pid_t pid,
+                                                  std::chrono::milliseconds timeout);
+
+    const std::string& Id() const { return m_id; }
+    // A UTF8_STRING property such as _NET_WM_NAME, decoded from its bytes; nothing if unset.
+    std::optional<std::string> Utf8Property(const std::string& name) const;
+    // The atom names of an ATOM list property such as _NET_WM_STATE.
+    std::vector<std::string> Atoms(const std::string& name) const;
+    // The numbers of a CARDINAL list property.
+    std::vector<long> Cardinals(const std::string& name) const;
+    Geometry GetGeometry() const;
+    // _NET_FRAME_EXTENTS; nothing while the window manager has not set them.
+    std::optional<FrameExtents> Extents() const;
+    // Client area plus frame extents: the outer size on screen.
+    std::pair<int, int> OuterSize() const;
+    // The client area's pixels, cut out of a screenshot.
+    Image Capture() const;
+    // Runs xdotool with the given arguments, "%w" standing for this window's id.
+    RunResult Xdotool(std::vector<std::string> args) const;
+
+private:
+    std::string Prop(const std::vector<std::string>& options, const std::string& name) const;
+
+    const DesktopSession& m_desktop;
+    std::string m_id;
+};
+
+} // namespace e2e
