@@ -1,0 +1,48 @@
+#include "app/SolvaretApp.h"
+
+#include "app/AboutDialog.h"
+#include "app/MainFrame.h"
+#include "app/SolvaretDoc.h"
+#include "drill/SolvaretView.h"
+#include "res/resource.h"
+
+const AFX_MSGMAP_ENTRY CSolvaretApp::commandEntries[] = {
+    ON_COMMAND<&CSolvaretApp::OnAppAbout>(ID_APP_ABOUT),
+    ON_COMMAND<&CWinApp::OnFileNew>(ID_FILE_NEW),
+    ON_COMMAND<&CWinApp::OnFileOpen>(ID_FILE_OPEN),
+};
+const AFX_MSGMAP CSolvaretApp::messageMap{&CWinApp::messageMap, CSolvaretApp::commandEntries};
+
+// No name: the framework takes it from string 57344.
+CSolvaretApp::CSolvaretApp() = default;
+
+BOOL CSolvaretApp::InitInstance() {
+    AfxEnableControlContainer();
+    Enable3dControls();
+
+    SetRegistryKey("Solvaret");
+    LoadStdProfileSettings(4);
+
+    AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RuntimeClassOf<CSolvaretDoc>(),
+                                          RuntimeClassOf<CMainFrame>(),
+                                          RuntimeClassOf<CSolvaretView>()));
+
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (!ProcessShellCommand(cmdInfo)) {
+        return FALSE;
+    }
+    // Every command line that succeeds here made the main window.
+    if (m_pMainWnd == nullptr) {
+        return FALSE;
+    }
+    // The first repaint, before the message loop starts.
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+    return TRUE;
+}
+
+void CSolvaretApp::OnAppAbout() {
+    CAboutDialog aboutDlg;
+    aboutDlg.DoModal();
+}

@@ -1,0 +1,78 @@
+// The string table: the document string of template 128, the prompt of the
+// Options command, the application name, and the framework's standard prompt
+// ("description\ntip") and indicator texts, which nothing here displays
+// since the frame has neither status bar nor toolbar.
+#include "res/Resources.h"
+#include "res/resource.h"
+
+namespace {
+constexpr const char8_t* kOpenRecent = u8"このドキュメントを開きます";
+
+constexpr StringEntry kStrings[] = {
+    // Window title, document name, new-file type, filter name, filter
+    // extension, registry file type and its name.
+    {IDR_MAINFRAME, u8"Solvaret\n\nSolvar\n\n\nSolvaret.Document\nSolvar Document"},
+    {ID_OPTIONS, u8"オプション画面を表示します\tオプション画面を表示します"},
+    {AFX_IDS_APP_TITLE, u8"Solvaret"},
+    {57345, u8"準備完了"}, // idle message
+    {ID_FILE_NEW, u8"新しいドキュメントを作ります\n新規作成"},
+    {ID_FILE_OPEN, u8"保存してあるドキュメントを開きます\n開く"},
+    {ID_FILE_CLOSE, u8"作業中のドキュメントを閉じます\n閉じる"},
+    {ID_FILE_SAVE, u8"作業中のドキュメントを保存します\n上書き保存"},
+    {ID_FILE_SAVE_AS, u8"作業中のドキュメントに新しい名前を付けて保存します\n名前を付けて保存"},
+    // Recent files 1 to 16
+    {57616, kOpenRecent},
+    {57617, kOpenRecent},
+    {57618, kOpenRecent},
+    {57619, kOpenRecent},
+    {57620, kOpenRecent},
+    {57621, kOpenRecent},
+    {57622, kOpenRecent},
+    {57623, kOpenRecent},
+    {57624, kOpenRecent},
+    {57625, kOpenRecent},
+    {57626, kOpenRecent},
+    {57627, kOpenRecent},
+    {57628, kOpenRecent},
+    {57629, kOpenRecent},
+    {57630, kOpenRecent},
+    {57631, kOpenRecent},
+    {57632, u8"選んだ部分を消します\n消去"},
+    {57633, u8"すべてを消します\nすべて消去"},
+    {ID_EDIT_COPY, u8"選んだ部分をクリップボードに写します\nコピー"},
+    {ID_EDIT_CUT, u8"選んだ部分を切り取ってクリップボードに移します\n切り取り"},
+    {57636, u8"指定した文字列を探します\n検索"},
+    {ID_EDIT_PASTE, u8"クリップボードの内容を差し込みます\n貼り付け"},
+    {57640, u8"直前の操作をもう一度行います\n繰り返し"},
+    {57641, u8"指定した文字列を別の文字列に置き換えます\n置換"},
+    {57642, u8"ドキュメント全体を選びます\nすべて選択"},
+    {ID_EDIT_UNDO, u8"直前の操作を取り消します\n元に戻す"},
+    {57644, u8"取り消した操作をもう一度行います\nやり直し"},
+    {57653, u8"作業中のウィンドウを区切って分けます\n分割"},
+    {ID_APP_ABOUT, u8"プログラムの名前、バージョン、著作権を表示します\nバージョン情報"},
+    {ID_APP_EXIT, u8"プログラムを終わります。保存していない変更は保存するか尋ねます\n終了"},
+    {ID_NEXT_PANE, u8"次の区画へ移ります\n次の区画"},
+    {ID_PREV_PANE, u8"前の区画へ戻ります\n前の区画"},
+    // Status-bar indicators
+    {59136, u8"EXT"},
+    {59137, u8"CAP"},
+    {59138, u8"NUM"},
+    {59139, u8"SCRL"},
+    {59140, u8"OVR"},
+    {59141, u8"REC"},
+    {59142, u8"カナ"},
+    {59392, u8"ツールバーを表示するか隠すかを切り替えます\nツールバー"},
+    // The window menu's commands
+    {61184, u8"ウィンドウの大きさを変えます"},
+    {61185, u8"ウィンドウの位置を変えます"},
+    {61186, u8"ウィンドウをアイコンにします"},
+    {61187, u8"ウィンドウを画面いっぱいに広げます"},
+    {61188, u8"次のドキュメント ウィンドウに切り替えます"},
+    {61189, u8"前のドキュメント ウィンドウに切り替えます"},
+    {61190, u8"作業中のウィンドウを閉じます。保存していない変更は保存するか尋ねます"},
+    {61202, u8"ウィンドウを元の大きさに戻します"},
+    {61203, u8"タスクの一覧を開きます"},
+};
+} // namespace
+
+const std::span<const StringEntry> g_strings{kStrings};
