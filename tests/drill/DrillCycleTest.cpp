@@ -1,0 +1,160 @@
+// The drill's timed cycle: the pick of a new note, the invalidation, the
+// restarted timer, and LoadSettings.
+#include "DrillFixture.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+namespace drill_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using kbgm_recorder::CallsOf;
+
+class DrillCycleTest : public DrillFixture {
+protected:
+    // The notes that n ticks pick, in mode upperOnly.
+    std::set<int> Picks(BOOL upperOnly, int n) {
+        view->m_bUpNoteOnly = upperOnly;
+        std::set<int> picked;
+        for (int i = 0; i < n; ++i) {
+            view->OnTimer(NOTE_TIMER_ID);
+            picked.insert(view->m_nNote);
+        }
+        return picked;
+    }
+    std::size_t Repaints() const { return CallsOf("KBGMStop").size(); }
+};
+
+std::set<int> Range(int from, int to) {
+    std::set<int> all;
+    for (int n = from; n <= to; ++n) {
+        all.insert(n);
+    }
+    return all;
+}
+
+TEST_F(DrillCycleTest, InTheUpperStaffModeThePicksCoverOneToNineteenAndNoMore) {
+    EXPECT_EQ(Picks(TRUE, 3000), Range(1, 19));
+}
+
+TEST_F(DrillCycleTest, InTheNormalModeThePicksCoverOneToTwentyNine) {
+    EXPECT_EQ(Picks(FALSE, 3000), Range(1, 29));
+}
+
+TEST_F(DrillCycleTest, AnyNonzeroModeValueIsTheUpperStaffMode) {
+    EXPECT_EQ(Picks(2, 3000), Range(1, 19));
+}
+
+TEST_F(DrillCycleTest, EveryTickRestartsTheTimerAndRepaintsOnTheErasedBackground) {
+    Activate();
+    view->m_bWordOn = FALSE;
+    view->m_bSoundOn = FALSE;
+    for (UINT_PTR id : {UINT_PTR(NOTE_TIMER_ID), UINT_PTR(1), UINT_PTR(0)}) {
+        // A mark the erase must remove.
+        QImage* surface = view->GetPaintSurface();
+        surface->fill(Qt::black);
+        const std::size_t before = Repaints();
+        view->m_nInterval = 5000 + UINT(id);
+        view->OnTimer(id); // a tick of any id
+        EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 5000 + UINT(id));
+        EXPECT_EQ(view->GetTimerPeriod(id == NOTE_TIMER_ID ? 1 : id), 0u)
+            << "only the drill timer runs";
+        ASSERT_TRUE(testing_support::PumpUntil([&] { return Repaints() > before; }));
+        const QImage after = view->GetPaintSurface()->copy();
+        EXPECT_NE(after.pixel(150, 190), qRgb(0, 0, 0)) << "background not erased";
+        EXPECT_EQ(after.pixel(15, 20), qRgb(0, 0, 0)) << "staff not drawn";
+    }
+}
+
+TEST_F(DrillCycleTest, TheSameNoteTwiceIsRepaintedAndPlayedAgain) {
+    Activate();
+    view->m_bUpNoteOnly = TRUE;
+    // Ticks until one picks the note that is showing.
+    int previous = view->m_nNote;
+    for (int i = 0; i < 2000; ++i) {
+        const std::size_t before = CallsOf("KBGMPlay").size();
+        view->OnTimer(NOTE_TIMER_ID);
+        ASSERT_TRUE(
+            testing_support::PumpUntil([&] { return CallsOf("KBGMPlay").size() > before; }));
+        if (view->m_nNote == previous) {
+            const auto plays = CallsOf("KBGMPlay");
+            EXPECT_EQ(plays[plays.size() - 1].args, plays[plays.size() - 2].args);
+            return;
+        }
+        previous = view->m_nNote;
+    }
+    FAIL() << "no tick picked the same note twice";
+}
+
+TEST_F(DrillCycleTest, TicksComeAtTheStoredIntervalAndGoOnInsideAModalBox) {
+    Store("Interval", 60);
+    Store("SoundOn", 0);
+    Store("WordOn", 0);
+    Activate();
+    EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 60u);
+    std::size_t ticksInBox = 0;
+    AnswerNextBox([&] {
+        const std::size_t before = Repaints();
+        testing_support::Pump(400);
+        ticksInBox = Repaints() - before;
+    });
+    AfxMessageBox("x", MB_OK);
+    EXPECT_GE(ticksInBox, 3u);
+    EXPECT_LE(ticksInBox, 8u);
+}
+
+TEST_F(DrillCycleTest, LoadSettingsRestartsTheTimerWithTheStoredPeriodAndLeavesTheNote) {
+    Activate();
+    view->m_nNote = 25;
+    Store("Interval", 50);
+    Store("UpNoteOnly", 1);
+    Store("Sinterval", 20);
+    const std::size_t before = Repaints();
+    view->LoadSettings();
+    EXPECT_EQ(view->m_nNote, 25);
+    EXPECT_EQ(view->m_nInterval, 50u);
+    EXPECT_EQ(view->m_nSinterval, 20u);
+    EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 50u);
+    // No repaint is asked for until the first tick.
+    QApplication::processEvents();
+    EXPECT_EQ(Repaints(), before);
+    EXPECT_EQ(view->m_nNote, 25);
+}
+
+TEST_F(DrillCycleTest, AfterLoadSettingsTheNextTickComesAFullIntervalLater) {
+    Store("Interval", 300);
+    Store("SoundOn", 0);
+    Store("WordOn", 0);
+    Activate();
+    const auto ticks = [&] { return Repaints(); };
+    // Wait for one tick, then reload 200 ms into the next interval.
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return ticks() >= 1; }, 2000));
+    const std::size_t base = ticks();
+    testing_support::Pump(200);
+    ASSERT_EQ(ticks(), base) << "ticked early";
+    const Clock::time_point reload = Clock::now();
+    view->LoadSettings();
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return ticks() > base; }, 2000));
+    const Clock::time_point tick = CallsOf("KBGMStop").back().at;
+    // On the old grid the tick would have come about 100 ms after the reload.
+    EXPECT_GE(tick - reload, std::chrono::milliseconds(280));
+}
+
+TEST_F(DrillCycleTest, ATickDoesNoSettingsWork) {
+    Activate();
+    // A store that changes under the running drill is not read by ticks.
+    Store("UpNoteOnly", 0);
+    Store("Interval", 77);
+    for (int i = 0; i < 200; ++i) {
+        view->OnTimer(NOTE_TIMER_ID);
+        EXPECT_LE(view->m_nNote, 19);
+    }
+    EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 2000u);
+}
+
+} // namespace
+} // namespace drill_test

@@ -1,0 +1,92 @@
+#include "DrillFixture.h"
+
+#include "drill/NoteTable.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace drill_test {
+
+BOOL HostWnd::Create() {
+    return CreateWnd(nullptr, WS_OVERLAPPEDWINDOW, nullptr);
+}
+
+BOOL HostWnd::CreateChild(CWnd* child) {
+    // The window's creation is the framework's: reach it as a window class may.
+    BOOL (CWnd::*create)(CWnd*, DWORD, CCreateContext*) = &HostWnd::CreateWnd;
+    return (child->*create)(this, WS_CHILD | WS_VISIBLE, nullptr);
+}
+
+void DrillFixture::SetUp() {
+    app.SetRegistryKey("Solvaret");
+    for (NoteEntry* row = g_noteTable; row->label[0] != '\0'; ++row) {
+        row->sound = 0;
+    }
+    const CRuntimeClass* cls = CRuntimeClass::FromName("CSolvaretView");
+    ASSERT_NE(cls, nullptr);
+    view = static_cast<CSolvaretView*>(cls->CreateObject());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(host.Create());
+    ASSERT_TRUE(host.CreateChild(view));
+    host.GetWidget()->resize(220, 220);
+    view->GetWidget()->setGeometry(0, 0, 200, 200);
+    host.ShowWindow(SW_SHOW);
+    // Let the first paint of the new window pass, then start recording.
+    testing_support::Pump(30);
+    kbgm_recorder::Reset();
+    modals.Clear();
+}
+
+void DrillFixture::TearDown() {
+    afx::SetSleepFunction(nullptr);
+    afx::FailNextGdiCreations(0, 0);
+    host.DestroyWindow(); // destroys the view too, if it still lives
+    view = nullptr;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kbgm_recorder::Reset();
+}
+
+void DrillFixture::DestroyView() {
+    ASSERT_NE(view, nullptr);
+    view->DestroyWindow();
+    view = nullptr;
+}
+
+void DrillFixture::Store(const char* key, UINT value) {
+    ASSERT_TRUE(app.WriteProfileInt("Setting", key, int(value)));
+}
+
+void DrillFixture::RepaintNow() {
+    view->InvalidateRect(nullptr, TRUE);
+    view->UpdateWindow();
+}
+
+QImage DrillFixture::Surface() const {
+    return view->GetPaintSurface()->copy();
+}
+
+QImage DrillFixture::Screen() const {
+    QWidget* window = host.GetWidget();
+    return window->screen()->grabWindow(window->winId()).toImage();
+}
+
+void DrillFixture::AnswerNextBox(std::function<void()> whileShown) {
+    modals.Then([whileShown](QWidget* box) {
+        whileShown();
+        const auto buttons = box->findChildren<QAbstractButton*>();
+        ASSERT_EQ(buttons.size(), 1) << "an OK-only box";
+        buttons.front()->click();
+    });
+}
+
+std::vector<std::string> BoxTexts(const testing_support::ModalDriver& modals) {
+    std::vector<std::string> texts;
+    for (const auto& box : modals.Boxes()) {
+        texts.push_back(box.text.toStdString());
+    }
+    return texts;
+}
+
+} // namespace drill_test

@@ -1,0 +1,61 @@
+// The drill view as the tests run it: created by its run-time class name in a
+// host window of the test's own, with an application object whose profile
+// lives in a private settings folder, the recording sound library and a
+// driver that answers message boxes.
+#pragma once
+
+#include "drill/SolvaretView.h"
+
+#include "KbgmRecorder.h"
+#include "TestSupport.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace drill_test {
+
+// A top-level window that hosts the view.
+class HostWnd : public CWnd {
+public:
+    BOOL Create();
+    // Creates the window of a view (or any window) as a child of this one.
+    BOOL CreateChild(CWnd* child);
+};
+
+class DrillFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+public:
+    // The view's first activation, as the framework makes it.
+    void Activate() { view->OnActivateView(TRUE, view, nullptr); }
+    // Destroys the view's window (the view deletes itself).
+    void DestroyView();
+    // Stores a setting as the Options dialog would.
+    void Store(const char* key, UINT value);
+    // Asks for a repaint with the background erased and runs it now.
+    void RepaintNow();
+    // A copy of what the view has drawn (its paint surface).
+    QImage Surface() const;
+    // What the window system shows of the host window (and so of the view).
+    QImage Screen() const;
+    // Answers the next message box with its button, after whileShown has run.
+    void AnswerNextBox(std::function<void()> whileShown);
+
+    testing_support::TempConfig config;
+    CWinApp app{"Solvaret"};
+    testing_support::ModalDriver modals;
+    HostWnd host;
+    CSolvaretView* view = nullptr;
+};
+
+// The texts of the message boxes seen so far.
+std::vector<std::string> BoxTexts(const testing_support::ModalDriver& modals);
+
+} // namespace drill_test
