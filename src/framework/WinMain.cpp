@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -61,6 +62,23 @@ void PrintVersion(const std::string& program) {
         std::printf("%s\n", legal.c_str());
     }
 }
+
+// Qt ends the process when it cannot reach the window system; while the Qt
+// application starts, that becomes a plain failure with a word of our own.
+QtMessageHandler g_qtHandler = nullptr;
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+    if (g_qtHandler != nullptr) {
+        g_qtHandler(type == QtFatalMsg ? QtCriticalMsg : type, context, message);
+    }
+    if (type == QtFatalMsg) {
+        std::fputs(reinterpret_cast<const char*>(
+                       u8"ウィンドウ システムに接続できないため、起動できません。\n"),
+                   stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
 } // namespace
 
 void CCommandLineInfo::ParseArguments(int argc, char** argv) {
@@ -111,7 +129,9 @@ int AfxWinMain(int argc, char** argv, const ResourceTable& resources) {
         }
     }
 
-    QApplication qtApp(argc, argv);                 // takes Qt's own options out of argv
+    g_qtHandler = qInstallMessageHandler(StartupMessageHandler);
+    QApplication qtApp(argc, argv); // takes Qt's own options out of argv
+    qInstallMessageHandler(g_qtHandler);
     QApplication::setQuitOnLastWindowClosed(false); // the main frame ends the loop
     app->m_argc = argc;
     app->m_argv = argv;
