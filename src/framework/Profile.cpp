@@ -4,7 +4,6 @@
 // written by another running copy is seen by the next read, and QSettings'
 // lock file keeps two copies that write at once from corrupting it.
 #include "afxapp.h"
-#include "afxres.h"
 
 #include <QFile>
 #include <QSettings>
@@ -17,21 +16,14 @@
 namespace {
 const char* const kRecentFileSection = "Recent File List";
 
-QString AppNameOf(const CWinApp& app) {
-    if (app.m_pszAppName != nullptr) {
-        return afx::FromCp932(app.m_pszAppName);
-    }
-    const char8_t* title = afx::LoadString(AFX_IDS_APP_TITLE);
-    return title != nullptr ? afx::FromResource(title) : QString();
-}
-
 // A fresh view of the store; atomic sync so that a failed write never leaves
 // a truncated file behind.
 std::unique_ptr<QSettings> OpenStore(const CWinApp& app) {
     const QString organization =
         app.m_pszRegistryKey != nullptr ? afx::FromCp932(app.m_pszRegistryKey) : QString();
-    auto store = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             organization, AppNameOf(app));
+    auto store = std::make_unique<QSettings>(
+        QSettings::IniFormat, QSettings::UserScope, organization,
+        afx::FromCp932(app.m_pszAppName != nullptr ? app.m_pszAppName : ""));
     store->setAtomicSyncRequired(true);
     return store;
 }
