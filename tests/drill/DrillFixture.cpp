@@ -9,16 +9,6 @@
 
 namespace drill_test {
 
-BOOL HostWnd::Create() {
-    return CreateWnd(nullptr, WS_OVERLAPPEDWINDOW, nullptr);
-}
-
-BOOL HostWnd::CreateChild(CWnd* child) {
-    // The window's creation is the framework's: reach it as a window class may.
-    BOOL (CWnd::*create)(CWnd*, DWORD, CCreateContext*) = &HostWnd::CreateWnd;
-    return (child->*create)(this, WS_CHILD | WS_VISIBLE, nullptr);
-}
-
 void DrillFixture::SetUp() {
     app.SetRegistryKey("Solvaret");
     for (NoteEntry* row = g_noteTable; row->label[0] != '\0'; ++row) {

@@ -6,6 +6,7 @@
 
 #include "drill/SolvaretView.h"
 
+#include "HostWnd.h"
 #include "KbgmRecorder.h"
 #include "TestSupport.h"
 
@@ -19,13 +20,7 @@
 
 namespace drill_test {
 
-// A top-level window that hosts the view.
-class HostWnd : public CWnd {
-public:
-    BOOL Create();
-    // Creates the window of a view (or any window) as a child of this one.
-    BOOL CreateChild(CWnd* child);
-};
+using testing_support::HostWnd;
 
 class DrillFixture : public ::testing::Test {
 protected:

@@ -1,0 +1,115 @@
+// A view's repaints: every invalidation is drawn through OnDraw, erased when
+// asked for, not while hidden, and repaints may nest inside a modal box that
+// a repaint opened.
+#include "framework/afxwin.h"
+
+#include "HostWnd.h"
+#include "PixelHelpers.h"
+#include "TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Draws a line at row `row` and counts its repaints.
+class LineView : public CView {
+public:
+    void OnDraw(CDC* pDC) override {
+        ++draws;
+        pDC->MoveTo(0, row);
+        pDC->LineTo(100, row);
+        if (boxOnce) {
+            boxOnce = false;
+            AfxMessageBox("x", MB_OK);
+            pDC->MoveTo(0, 70);
+            pDC->LineTo(100, 70); // the context still draws after the box
+        }
+    }
+    int draws = 0;
+    int row = 10;
+    bool boxOnce = false;
+};
+
+class ViewPaintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view = new LineView; // deletes itself when its window is destroyed
+        ASSERT_TRUE(host.Create());
+        ASSERT_TRUE(host.CreateChild(view));
+        view->GetWidget()->setGeometry(0, 0, 150, 150);
+        host.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(testing_support::PumpUntil([&] { return view->draws > 0; }));
+        view->draws = 0;
+    }
+    void TearDown() override {
+        host.DestroyWindow();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    bool RowIsBlack(int row) const { return qGray(view->GetPaintSurface()->pixel(50, row)) == 0; }
+    testing_support::HostWnd host;
+    LineView* view = nullptr;
+};
+
+TEST_F(ViewPaintTest, InvalidationsAreDrawnOnceLaterOrAtOnceThroughUpdateWindow) {
+    view->Invalidate();
+    view->Invalidate();
+    EXPECT_EQ(view->draws, 0) << "the repaint comes later";
+    testing_support::Pump(30);
+    EXPECT_EQ(view->draws, 1) << "invalidations before a repaint make one repaint";
+    view->Invalidate();
+    view->UpdateWindow();
+    EXPECT_EQ(view->draws, 2);
+    testing_support::Pump(30);
+    EXPECT_EQ(view->draws, 2) << "nothing left to repaint";
+}
+
+TEST_F(ViewPaintTest, TheBackgroundIsErasedOnlyWhenAsked) {
+    view->Invalidate(TRUE);
+    view->UpdateWindow();
+    ASSERT_TRUE(RowIsBlack(10));
+    view->row = 20;
+    view->Invalidate(FALSE);
+    view->UpdateWindow();
+    EXPECT_TRUE(RowIsBlack(10)) << "kept without erase";
+    EXPECT_TRUE(RowIsBlack(20));
+    view->row = 30;
+    view->Invalidate(TRUE);
+    view->UpdateWindow();
+    EXPECT_FALSE(RowIsBlack(10));
+    EXPECT_FALSE(RowIsBlack(20));
+    EXPECT_TRUE(RowIsBlack(30));
+}
+
+TEST_F(ViewPaintTest, AHiddenViewIsPaintedWhenShownAgain) {
+    host.ShowWindow(SW_HIDE);
+    view->Invalidate();
+    view->UpdateWindow();
+    testing_support::Pump(30);
+    EXPECT_EQ(view->draws, 0);
+    host.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return view->draws == 1; }));
+}
+
+TEST_F(ViewPaintTest, ARepaintNestedInsideABoxThatARepaintOpenedDrawsCorrectly) {
+    testing_support::ModalDriver modals;
+    view->boxOnce = true;
+    modals.Then([&](QWidget* box) {
+        // A repaint while the outer one waits for the box.
+        view->row = 40;
+        view->Invalidate();
+        testing_support::PumpUntil([&] { return view->draws == 2; });
+        box->findChildren<QAbstractButton*>().front()->click();
+    });
+    view->Invalidate();
+    view->UpdateWindow();
+    EXPECT_EQ(view->draws, 2);
+    EXPECT_TRUE(RowIsBlack(40)) << "the nested repaint";
+    EXPECT_FALSE(RowIsBlack(10)) << "the nested repaint erased the background";
+    EXPECT_TRUE(RowIsBlack(70)) << "the outer repaint went on drawing after the box";
+}
+
+} // namespace

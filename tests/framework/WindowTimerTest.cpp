@@ -1,0 +1,94 @@
+// Window timers: the clamped period, replacement of a running id, stopping,
+// and ticks that go on inside a modal loop.
+#include "framework/afxwin.h"
+
+#include "HostWnd.h"
+#include "TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+class TickingWnd : public testing_support::HostWnd {
+public:
+    void OnTimer(UINT_PTR nIDEvent) override { ++ticks[nIDEvent]; }
+    std::map<UINT_PTR, int> ticks;
+};
+
+class WindowTimerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(wnd.Create()); }
+    void TearDown() override {
+        wnd.DestroyWindow();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TickingWnd wnd;
+};
+
+TEST_F(WindowTimerTest, ThePeriodIsClampedToTenMillisecondsAndToTheLargestSignedValue) {
+    const std::pair<UINT, UINT> cases[] = {{0, 10},
+                                           {5, 10},
+                                           {10, 10},
+                                           {11, 11},
+                                           {2000, 2000},
+                                           {0x7FFFFFFF, 0x7FFFFFFF},
+                                           {0xFFFFFFFF, 0x7FFFFFFF}};
+    for (const auto& [asked, period] : cases) {
+        EXPECT_EQ(wnd.SetTimer(7, asked), 7u);
+        EXPECT_EQ(wnd.GetTimerPeriod(7), period) << asked;
+    }
+}
+
+TEST_F(WindowTimerTest, SettingARunningIdReplacesIt) {
+    wnd.SetTimer(1, 100000);
+    wnd.SetTimer(1, 20);
+    testing_support::Pump(210);
+    // One timer of 20 ms: about ten ticks, not more from a second one.
+    EXPECT_GE(wnd.ticks[1], 5);
+    EXPECT_LE(wnd.ticks[1], 11);
+    EXPECT_EQ(wnd.GetTimerPeriod(1), 20u);
+}
+
+TEST_F(WindowTimerTest, KillTimerStopsTheTicksAndReportsUnknownIds) {
+    wnd.SetTimer(3, 10);
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return wnd.ticks[3] > 0; }));
+    EXPECT_TRUE(wnd.KillTimer(3));
+    const int ticks = wnd.ticks[3];
+    testing_support::Pump(60);
+    EXPECT_EQ(wnd.ticks[3], ticks);
+    EXPECT_EQ(wnd.GetTimerPeriod(3), 0u);
+    EXPECT_FALSE(wnd.KillTimer(3));
+    EXPECT_FALSE(wnd.KillTimer(99));
+}
+
+TEST_F(WindowTimerTest, TicksGoOnWhileAMessageBoxIsOpen) {
+    testing_support::ModalDriver modals;
+    wnd.SetTimer(5, 20);
+    int ticksInBox = 0;
+    modals.Then([&](QWidget* box) {
+        const int before = wnd.ticks[5];
+        testing_support::Pump(200);
+        ticksInBox = wnd.ticks[5] - before;
+        box->findChildren<QAbstractButton*>().front()->click();
+    });
+    AfxMessageBox("x", MB_OK);
+    EXPECT_GE(ticksInBox, 5);
+}
+
+TEST_F(WindowTimerTest, TimersEndWithTheWindow) {
+    TickingWnd other;
+    EXPECT_EQ(other.SetTimer(1, 10), 0u) << "no window yet";
+    wnd.SetTimer(2, 10);
+    wnd.DestroyWindow();
+    testing_support::Pump(40);
+    EXPECT_EQ(wnd.ticks[2], 0);
+    EXPECT_EQ(wnd.GetTimerPeriod(2), 0u);
+}
+
+} // namespace
