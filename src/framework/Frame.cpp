@@ -339,7 +339,7 @@ void CFrameWnd::OnClose() {
 void CFrameWnd::PostNcDestroy() {
     if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == this) {
         app->m_pMainWnd = nullptr;
-        QCoreApplication::exit(0); // the main window is gone: the message loop ends
+        app->EndMessageLoop();
     }
     delete this;
 }
@@ -384,5 +384,10 @@ void CFrameWnd::RecalcSizeLimits() {
     }
     if (widget->maximumSize() != maximum) {
         widget->setMaximumSize(maximum);
+    }
+    // Also where the window system sized the window itself (maximizing).
+    if (const QSize bounded = widget->size().expandedTo(minimum).boundedTo(maximum);
+        bounded != widget->size()) {
+        widget->resize(bounded);
     }
 }

@@ -54,11 +54,24 @@ BOOL CWinApp::InitInstance() {
 }
 
 int CWinApp::Run() {
-    const int code = QCoreApplication::exec();
-    if (m_nExitCode == 0) {
-        m_nExitCode = code;
+    if (!m_bQuitRequested) {
+        m_bInMessageLoop = true;
+        const int code = QCoreApplication::exec();
+        m_bInMessageLoop = false;
+        if (m_nExitCode == 0) {
+            m_nExitCode = code;
+        }
     }
     return ExitInstance();
+}
+
+void CWinApp::EndMessageLoop() {
+    m_bQuitRequested = true;
+    // Only the running loop may be told: a request to Qt with no loop running
+    // would end every later (modal) loop at once.
+    if (m_bInMessageLoop) {
+        QCoreApplication::exit(0);
+    }
 }
 
 int CWinApp::ExitInstance() {

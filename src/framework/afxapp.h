@@ -85,6 +85,9 @@ public:
 
     // Ends with a non-zero exit status once the message loop is left.
     void SetExitCode(int code) { m_nExitCode = code; }
+    // The main window is gone: Run's message loop ends, or Run, when it has
+    // not started yet, returns at once.
+    void EndMessageLoop();
 
     static const AFX_MSGMAP messageMap;
     const AFX_MSGMAP* GetMessageMap() const override { return &messageMap; }
@@ -102,6 +105,8 @@ protected:
     UINT m_nMaxMRU = 0;
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
     int m_nExitCode = 0;
+    bool m_bInMessageLoop = false;
+    bool m_bQuitRequested = false;
 };
 
 CWinApp* AfxGetApp();
