@@ -3,13 +3,18 @@
 
 #include "TestSupport.h"
 
+#include "framework/afxdlg.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QTimer>
 #include <QtTest/QTest>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -34,6 +39,27 @@ inline void KeyLater(QWidget* target, Qt::Key key) {
 inline bool WaitActive(QWidget* window) {
     return testing_support::PumpUntil([window] { return window->isActiveWindow(); }, 2000);
 }
+
+// Ends a dialog that a faulty test run leaves open (no box came, or the
+// dialog did not close), so that the test fails instead of hanging.
+class Watchdog {
+public:
+    Watchdog(CDialog& dlg, int ms = 10000) {
+        m_timer.setInterval(ms);
+        QObject::connect(&m_timer, &QTimer::timeout, [&dlg] {
+            ADD_FAILURE() << "a modal window was still open";
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                box->buttons().front()->click();
+            } else {
+                dlg.EndDialog(-2);
+            }
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
 
 // Replaces a line edit's text by typing, as a user would: ASCII by keys,
 // other text (full-width digits) as an input method commits it.
