@@ -30,6 +30,13 @@ std::optional<UINT> ParseUnsigned(const QString& text) {
     return UINT(value);
 }
 
+// Puts text into an edit box showing its beginning, as the original platform's
+// edit boxes do when given a text.
+void SetEditText(QLineEdit* edit, const QString& text) {
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
 } // namespace
 
 void CDataExchange::Fail() {
@@ -77,7 +84,7 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
     auto* edit = static_cast<QLineEdit*>(pDX->PrepareEditCtrl(nIDC));
     if (!pDX->m_bSaveAndValidate) {
-        edit->setText(QString::number(value));
+        SetEditText(edit, QString::number(value));
         return;
     }
     const std::optional<UINT> parsed = ParseUnsigned(edit->text());
@@ -93,6 +100,6 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
     if (pDX->m_bSaveAndValidate) {
         value = afx::ToCp932(edit->text());
     } else {
-        edit->setText(afx::FromCp932(value));
+        SetEditText(edit, afx::FromCp932(value));
     }
 }

@@ -236,10 +236,12 @@ TEST_F(DialogTest, MnemonicOfAStaticTextFocusesTheNextTabStop) {
 }
 
 TEST_F(DialogTest, ReadOnlyEditCanBeSelectedButNotChanged) {
-    dlg.m_strText = "http://example.org/";
+    dlg.m_strText = "http://example.org/a/rather/long/address/that/is/wider/than/its/box/";
     QString after, selected;
+    int shownFrom = -1;
     driver.Then([&](QWidget*) {
         auto* edit = dlg.Item<QLineEdit>(kReadOnly);
+        shownFrom = edit->cursorPosition(); // the box shows the text from here on
         edit->setFocus();
         QTest::keyClicks(edit, "xyz");
         QTest::keyClick(edit, Qt::Key_Backspace);
@@ -249,8 +251,9 @@ TEST_F(DialogTest, ReadOnlyEditCanBeSelectedButNotChanged) {
         dlg.EndDialog(IDCANCEL);
     });
     dlg.DoModal();
-    EXPECT_EQ(after, "http://example.org/");
-    EXPECT_EQ(selected, "http://example.org/");
+    EXPECT_EQ(shownFrom, 0);
+    EXPECT_EQ(after, QString(dlg.m_strText.c_str()));
+    EXPECT_EQ(selected, after);
 }
 
 TEST_F(DialogTest, IconControlShowsNothingWhenTheIconIsMissing) {
