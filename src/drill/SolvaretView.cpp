@@ -50,7 +50,8 @@ void CSolvaretView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
         }
         for (NoteEntry* row = g_noteTable; row->label[0] != '\0'; ++row) {
             char path[kPathSize];
-            std::snprintf(path, sizeof path, "Data\\%s.mid", row->file);
+            // At most 250 bytes of stem fit with "Data\" and ".mid" (all stems are 2).
+            std::snprintf(path, sizeof path, "Data\\%.250s.mid", row->file);
             if (KBGMLoadFile(&row->sound, path) != 0) {
                 AfxMessageBox("2", MB_OK);
             }
