@@ -61,7 +61,8 @@ public:
     CString GetProfileString(const char* lpszSection, const char* lpszEntry,
                              const char* lpszDefault = "");
     BOOL WriteProfileString(const char* lpszSection, const char* lpszEntry, const char* lpszValue);
-    // The recent-file list (at most nMaxMRU entries, newest first).
+    // The recent-file list (at most nMaxMRU entries, newest first), of
+    // file-system paths (UTF-8) as documents give them.
     void AddToRecentFileList(const char* lpszPathName);
     std::vector<CString> GetRecentFileList();
 
