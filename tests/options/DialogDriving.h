@@ -44,7 +44,7 @@ inline bool WaitActive(QWidget* window) {
 // dialog did not close), so that the test fails instead of hanging.
 class Watchdog {
 public:
-    Watchdog(CDialog& dlg, int ms = 10000) {
+    explicit Watchdog(CDialog& dlg, int ms = 10000) {
         m_timer.setInterval(ms);
         QObject::connect(&m_timer, &QTimer::timeout, [&dlg] {
             ADD_FAILURE() << "a modal window was still open";

@@ -157,6 +157,9 @@ struct EndCase {
     int okCalls;
     int cancelCalls;
 };
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DialogEndTest : public DialogTest, public ::testing::WithParamInterface<EndCase> {};
 
@@ -360,6 +363,9 @@ struct NumberCase {
     const char* typed;
     UINT value;
 };
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << '"' << c.typed << '"';
+}
 
 class AcceptedNumberTest : public DialogTest, public ::testing::WithParamInterface<NumberCase> {};
 

@@ -157,6 +157,9 @@ struct TimesCase {
     int storedInterval;
     int storedPause;
 };
+void PrintTo(const TimesCase& c, std::ostream* os) {
+    *os << "interval \"" << c.interval << "\" pause \"" << c.pause << "\"";
+}
 
 class OptionsTimesTest : public OptionsDialogTest,
                          public ::testing::WithParamInterface<TimesCase> {};
@@ -234,6 +237,9 @@ struct NotNumberCase {
     int box;
     const char* text;
 };
+void PrintTo(const NotNumberCase& c, std::ostream* os) {
+    *os << "box " << c.box << " text \"" << c.text << "\"";
+}
 
 class OptionsNotNumberTest : public OptionsDialogTest,
                              public ::testing::WithParamInterface<NotNumberCase> {};
