@@ -2,6 +2,7 @@
 // modal loop and its results, keyboard handling, centring, and the data
 // exchange of check boxes and unsigned numbers.
 #include "DialogDriving.h"
+#include "Messages.h"
 #include "TestSupport.h"
 
 #include "framework/afxapp.h"
@@ -44,9 +45,6 @@ constexpr DialogTemplate kTemplates[] = {
      kControls},
 };
 const ResourceTable kResources{{}, {}, {}, kTemplates, {}, nullptr};
-
-const QString kNumberMessage =
-    QString::fromUtf8("0 以上 4294967295 以下の整数を半角数字で入力して下さい。");
 
 class TestDialog : public CDialog {
 public:

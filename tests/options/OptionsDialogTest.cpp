@@ -1,6 +1,7 @@
 // The Options dialog on a real settings file: what it shows, what OK checks
 // and stores, its messages, its keyboard order and its layout.
 #include "DialogDriving.h"
+#include "Messages.h"
 #include "TestSupport.h"
 
 #include "framework/afxwin.h"
@@ -23,12 +24,6 @@ using testing_support::ModalDriver;
 using testing_support::TempConfig;
 
 namespace {
-
-const QString kIntervalMessage = QString::fromUtf8("表示間隔は 100 以上 10000 以下にして下さい。");
-const QString kPauseMessage =
-    QString::fromUtf8("音・文字表示までの時間は 0 以上 表示間隔-500 以下にして下さい。");
-const QString kNumberMessage =
-    QString::fromUtf8("0 以上 4294967295 以下の整数を半角数字で入力して下さい。");
 
 // Stored before each press, so that "not written" can be told from a default.
 const std::string kEarlierStore = "[Setting]\nSoundOn=1\nWordOn=0\nInterval=1234\n"

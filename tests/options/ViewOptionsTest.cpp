@@ -4,6 +4,7 @@
 #include "DialogDriving.h"
 #include "HostWnd.h"
 #include "KbgmRecorder.h"
+#include "Messages.h"
 #include "TestSupport.h"
 
 #include "drill/SolvaretView.h"
@@ -22,10 +23,6 @@ using namespace options_testing;
 using testing_support::HostWnd;
 
 namespace {
-
-const QString kIntervalMessage = QString::fromUtf8("表示間隔は 100 以上 10000 以下にして下さい。");
-const QString kPauseMessage =
-    QString::fromUtf8("音・文字表示までの時間は 0 以上 表示間隔-500 以下にして下さい。");
 
 // What the drill runs with.
 struct DrillSettings {
