@@ -77,6 +77,10 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
     if (cwd[0] != '\0' && chdir(cwd) != 0)
         _exit(127);
     execvpe(argv[0], argv, envp);
+    const char* why = strerrordesc_np(errno);
+    for (const char* part : {"cannot run ", static_cast<const char*>(argv[0]), ": ", why, "\n"})
+        if (write(STDERR_FILENO, part, std::strlen(part)) < 0)
+            break;
     _exit(127);
 }
 

@@ -24,6 +24,9 @@ protected:
         ASSERT_TRUE(found) << "no window mapped; program " << DescribeStatus(app.Stop()) << "\n"
                            << SolvaretLog(desktop);
         window.emplace(*found);
+        // The frame arrives after mapping and the program then fits itself into 140 x 200;
+        // pictures are taken of the settled window. The first test checks the size.
+        SettledOuterSize();
     }
 
     // The client area once it shows the staff, with the view's origin inside it.
@@ -49,13 +52,23 @@ protected:
         std::cerr << "picture kept in " << path << "\n";
     }
 
+    // The outer size once it is 140 x 200, or the last one seen when it does not get there:
+    // the window manager adds its frame after mapping, which the program then allows for.
+    std::pair<int, int> SettledOuterSize(std::chrono::milliseconds timeout = 3s) {
+        return PollOuterSize(timeout, true);
+    }
+
     // Polls the outer size for a while; the first size other than 140 x 200, or that size.
     std::pair<int, int> OuterSizeOver(std::chrono::milliseconds span) {
+        return PollOuterSize(span, false);
+    }
+
+    std::pair<int, int> PollOuterSize(std::chrono::milliseconds span, bool untilRight) {
         const auto until = std::chrono::steady_clock::now() + span;
         std::pair<int, int> size;
         do {
             size = window->OuterSize();
-            if (size != std::pair{kOuterWidth, kOuterHeight})
+            if ((size == std::pair{kOuterWidth, kOuterHeight}) == untilRight)
                 return size;
             std::this_thread::sleep_for(50ms);
         } while (std::chrono::steady_clock::now() < until);
@@ -75,17 +88,13 @@ protected:
 
 TEST_F(SolvaretOnDesktop, MapsTheCaptionedWindowAboveOthersAt140By200) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    // The caption is final once the first repaint is on screen.
+    WaitForStaff();
     EXPECT_EQ(window->Utf8Property("_NET_WM_NAME").value_or("(none)"), "読む - Solvaret");
     const std::vector<std::string> state = window->Atoms("_NET_WM_STATE");
     EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), state.end())
         << "_NET_WM_STATE has no _NET_WM_STATE_ABOVE";
-    // The window manager may still be settling the frame: allow it a moment.
-    std::pair<int, int> size;
-    for (int i = 0; i < 40 && size != std::pair{kOuterWidth, kOuterHeight}; ++i) {
-        size = window->OuterSize();
-        std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_EQ(size, (std::pair{kOuterWidth, kOuterHeight}));
+    EXPECT_EQ(SettledOuterSize(), (std::pair{kOuterWidth, kOuterHeight})) << window->Describe();
     EXPECT_EQ(OuterSizeOver(1s), (std::pair{kOuterWidth, kOuterHeight}));
 }
 
@@ -102,7 +111,8 @@ class SizeAttempts : public SolvaretOnDesktop, public ::testing::WithParamInterf
 
 TEST_P(SizeAttempts, LeaveTheOuterSizeAt140By200) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_EQ(OuterSizeOver(1s), (std::pair{kOuterWidth, kOuterHeight}));
+    ASSERT_EQ(SettledOuterSize(), (std::pair{kOuterWidth, kOuterHeight})) << window->Describe();
+    ASSERT_EQ(OuterSizeOver(500ms), (std::pair{kOuterWidth, kOuterHeight}));
     const Geometry g = window->GetGeometry();
     const FrameExtents e = window->Extents().value_or(FrameExtents{});
     std::vector<std::string> args = GetParam().xdotool;
@@ -115,7 +125,7 @@ TEST_P(SizeAttempts, LeaveTheOuterSizeAt140By200) {
     const RunResult done = window->Xdotool(args);
     ASSERT_TRUE(done.Succeeded()) << DescribeStatus(done.status);
     std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(OuterSizeOver(1s), (std::pair{kOuterWidth, kOuterHeight}));
+    EXPECT_EQ(OuterSizeOver(1s), (std::pair{kOuterWidth, kOuterHeight})) << window->Describe();
     EXPECT_TRUE(app.Running());
 }
 

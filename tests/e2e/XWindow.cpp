@@ -108,11 +108,20 @@ void Image::Save(const std::string& path) const {
     out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
 }
 
+// xwd now and then fails with BadMatch on X_GetImage of the root window while windows come
+// and go; a second try then works.
 Image CaptureScreen(const DesktopSession& desktop) {
-    const RunResult shot =
-        desktop.Run({"sh", "-c", "xwd -root -silent | convert xwd:- -depth 8 ppm:-"});
-    if (!shot.Succeeded())
-        throw std::runtime_error("screenshot failed: " + DescribeStatus(shot.status));
+    const std::string errors = (desktop.Dir() / "screenshot.err").string();
+    RunResult shot;
+    for (int attempt = 0; attempt < 3 && !shot.Succeeded(); ++attempt)
+        shot = desktop.Run({"sh", "-c",
+                            "xwd -root -silent 2>\"$1\" | convert xwd:- -depth 8 ppm:- 2>>\"$1\"",
+                            "sh", errors});
+    if (!shot.Succeeded()) {
+        std::ifstream in(errors);
+        throw std::runtime_error("screenshot failed, " + DescribeStatus(shot.status) + ": " +
+                                 std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     return ParsePpm(shot.output);
 }
 
@@ -189,6 +198,14 @@ std::pair<int, int> XWindow::OuterSize() const {
 Image XWindow::Capture() const {
     const Geometry g = GetGeometry();
     return CaptureScreen(m_desktop).Crop(g.x, g.y, g.width, g.height);
+}
+
+std::string XWindow::Describe() const {
+    std::string text = m_desktop.Run({"xwininfo", "-id", m_id}).output;
+    return text + m_desktop
+                      .Run({"xprop", "-id", m_id, "_NET_FRAME_EXTENTS", "_NET_WM_STATE",
+                            "WM_NORMAL_HINTS", "_NET_WM_ALLOWED_ACTIONS"})
+                      .output;
 }
 
 RunResult XWindow::Xdotool(std::vector<std::string> args) const {

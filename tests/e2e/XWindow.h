@@ -62,6 +62,9 @@ public:
     std::pair<int, int> OuterSize() const;
     // The client area's pixels, cut out of a screenshot.
     Image Capture() const;
+    // Geometry, frame, state and size hints as xwininfo and xprop give them, for failure
+    // messages.
+    std::string Describe() const;
     // Runs xdotool with the given arguments, "%w" standing for this window's id.
     RunResult Xdotool(std::vector<std::string> args) const;
 

@@ -1,0 +1,57 @@
+# The desktop integration (menu entry, icons in the hicolor theme) and the Debian package.
+# The program, the sound library and the samples install themselves; this adds the rest.
+
+set(SOLVARET_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+install(FILES ${SOLVARET_PACKAGING_DIR}/solvaret.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# Icons: the SVG as it is, and PNGs drawn from it at build time in the usual theme sizes.
+set(SOLVARET_ICON_SVG ${SOLVARET_PACKAGING_DIR}/solvaret.svg)
+set(SOLVARET_ICON_SIZES 16 32 48 64 128 256)
+install(FILES ${SOLVARET_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+find_program(SOLVARET_CONVERT NAMES convert DOC "ImageMagick's convert, for the icon's PNG sizes")
+if(SOLVARET_CONVERT)
+    set(icon_pngs)
+    foreach(size IN LISTS SOLVARET_ICON_SIZES)
+        set(png ${CMAKE_BINARY_DIR}/icons/${size}x${size}/solvaret.png)
+        add_custom_command(OUTPUT ${png}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
+            COMMAND ${SOLVARET_CONVERT} -background none -density 384 ${SOLVARET_ICON_SVG}
+                    -resize ${size}x${size} -strip PNG32:${png}
+            DEPENDS ${SOLVARET_ICON_SVG}
+            COMMENT "Drawing the ${size}x${size} icon"
+            VERBATIM)
+        list(APPEND icon_pngs ${png})
+        install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    endforeach()
+    add_custom_target(icons ALL DEPENDS ${icon_pngs})
+else()
+    message(WARNING "ImageMagick's convert not found: only the scalable icon is installed")
+endif()
+
+# Debian package: cpack -G DEB in the build folder.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME solvaret)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Solvaret developers")
+set(CPACK_PACKAGE_CONTACT "Solvaret developers <dev@solvaret.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "note reading drill for the grand staff")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Solvaret shows one note at a time on the grand staff in a small window that stays above\n"
+    "the others, then plays it and prints its name (octave, letter and Japanese solfege).\n"
+    "Sound, names, interval, upper-staff mode and the pause before the answer are set in an\n"
+    "Options dialog. The user interface is Japanese.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Solvaret developers <dev@solvaret.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Libraries from dpkg-shlibdeps; what is loaded at run time and not linked is named here:
+# the SoundFont, the Japanese font, and Qt's X11 platform plugin.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fluid-soundfont-gm, fonts-ipafont-gothic, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
+include(CPack)
