@@ -13,6 +13,13 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 // 500); a longer value stored by other means would freeze the window for its
 // whole length, so it is cut to this.
 constexpr UINT kLongestPause = 9500;
+
+// True while the message of a failed play is open. Its modal loop goes on
+// painting, and every tick's repaint would open one more box inside it, without
+// end while nobody answers: the stack of nested boxes would grow until the
+// program fails. A repaint under an open box plays and draws as usual but
+// opens no second box.
+bool g_playFailureShown = false;
 } // namespace
 
 void CSolvaretView::OnDraw(CDC* pDC) {
@@ -50,8 +57,10 @@ void CSolvaretView::OnDraw(CDC* pDC) {
         Sleep(std::min(m_nSinterval, kLongestPause));
     }
     KBGMStop();
-    if (m_bSoundOn && KBGMPlay(row.sound, 0) != 0) {
+    if (m_bSoundOn && KBGMPlay(row.sound, 0) != 0 && !g_playFailureShown) {
+        g_playFailureShown = true;
         AfxMessageBox("3", MB_OK);
+        g_playFailureShown = false;
     }
     if (m_bWordOn) {
         pDC->SetTextColor(kBlack);

@@ -7,6 +7,10 @@
 
 #include "drill/NoteTable.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -124,6 +128,40 @@ TEST_F(DrillRepaintOrderTest, AFailedPlayShowsThreeAndTheLabelStillFollows) {
     RepaintNow();
     EXPECT_EQ(BoxTexts(modals), (std::vector<std::string>{"3", "3"}));
     EXPECT_EQ(CallsOf("KBGMPlay").size(), 2u);
+}
+
+TEST_F(DrillRepaintOrderTest, RepaintsUnderAnOpenThreeDoNotStackMoreBoxes) {
+    kbgm_recorder::SetResult("KBGMPlay", 6);
+    int stacked = 0;
+    modals.Then([&](QWidget* first) {
+        // A box opened over the first one is counted and closed by this timer,
+        // so that the test ends either way.
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (box != nullptr && box != first && box->isVisible()) {
+                    ++stacked;
+                    box->buttons().front()->click();
+                }
+            }
+        });
+        closer.start();
+        // Three more repaints come while the first box is open.
+        for (int i = 0; i < 3; ++i) {
+            RepaintNow();
+        }
+        closer.stop();
+        first->findChildren<QAbstractButton*>().front()->click();
+    });
+    RepaintNow();
+    EXPECT_EQ(stacked, 0);
+    EXPECT_EQ(CallsOf("KBGMPlay").size(), 4u); // each repaint still tried to play
+    EXPECT_TRUE(HasLabel(Surface()));
+    // Once it is closed, the next failing repaint shows the message again.
+    RepaintNow();
+    EXPECT_EQ(BoxTexts(modals), (std::vector<std::string>{"3", "3"}));
 }
 
 TEST_F(DrillRepaintOrderTest, ARestoredWindowRepeatsPauseStopPlayAndLabel) {
