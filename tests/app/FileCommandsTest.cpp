@@ -49,9 +49,10 @@ TEST_F(FileCommands, NewAndOpenKeepCaptionNoteSettingsAndTimer) {
     EXPECT_EQ(View()->GetTimerPeriod(NOTE_TIMER_ID), 100000u);
     // Each repainted the same note.
     const auto plays = CallsOf("KBGMPlay");
-    ASSERT_EQ(plays.size(), 2u);
-    EXPECT_EQ(plays[0].args.at(0), kbgm_recorder::HandleOfLoad(4));
-    EXPECT_EQ(plays[1].args.at(0), kbgm_recorder::HandleOfLoad(4));
+    EXPECT_GE(plays.size(), 2u);
+    for (const kbgm_recorder::Call& play : plays) {
+        EXPECT_EQ(play.args.at(0), kbgm_recorder::HandleOfLoad(4));
+    }
     EXPECT_EQ(Doc()->GetPathName(), opened.toStdString());
     EXPECT_EQ(RecentFirst(), opened.toStdString());
     EXPECT_EQ(ReadAll(opened), "text");

@@ -50,6 +50,9 @@ TEST_F(ShellFixture, MainWindowHasCaptionMenuAndViewOnly) {
     EXPECT_TRUE(window->findChildren<QToolBar*>().isEmpty());
     EXPECT_EQ(window->findChild<QStatusBar*>(), nullptr);
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // Icon 128 in its two sizes.
+    const QList<QSize> sizes = window->windowIcon().availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32)));
 }
 
 TEST_F(ShellFixture, OuterSizeStaysAt140By200) {
