@@ -1,0 +1,299 @@
+// The whole program against the reference program (bench/reference), both run from the build
+// folder inside one private desktop (Xvfb, openbox, PulseAudio null sink), turn about:
+//   start-up    exec to the first note on screen (the reference: its line), polled on the
+//               X server every few ms; exec to the last sample file read (inotify on Data/2C.mid)
+//   memory      VmRSS one second after the first paint, and after 100 notes at 100 ms
+//   idle        CPU time (utime + stime) over 30 s at the default settings (a note every 2 s)
+//   sound on    from KBGMPlay (the reference: fluid_synth_noteon) to the return of the
+//               pa_simple_write that hands PulseAudio the first sounding sample, both noted by a
+//               preloaded probe (PlayProbe.cpp) on CLOCK_MONOTONIC
+// Every figure is printed with the reference's beside it and their ratio.
+//
+//     app_bench [rounds]     (default 5 start-up rounds)
+#include "DesktopSession.h"
+#include "DrillPicture.h"
+#include "ProcessStats.h"
+#include "Screen.h"
+#include "Solvaret.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using reliability::CpuSeconds;
+using reliability::RssKiB;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double Max(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+// Something dark where the label begins: view columns 20..89, rows 125..139.
+bool LabelDrawn(const e2e::Image& shot, e2e::Point origin) {
+    for (int y = 125; y < 140; ++y)
+        for (int x = 20; x < 90; ++x)
+            if (e2e::DarkInView(shot, origin, x, y))
+                return true;
+    return false;
+}
+
+// The measured process: the program with settings of the run's choosing, or the reference.
+struct Subject {
+    std::string name;
+    std::function<std::vector<std::string>(unsigned interval)> argv;
+    // What counts as "the first note on screen" in a screenshot.
+    std::function<bool(const e2e::Image&)> painted;
+    const char* playEvent; // the probe's event that starts a sound
+};
+
+Subject Program() {
+    return {"program", [](unsigned) { return std::vector<std::string>{e2e::SolvaretProgram()}; },
+            [](const e2e::Image& shot) {
+                const auto origin = e2e::FindViewOrigin(shot);
+                return origin && e2e::NoteShown(shot, *origin) == 1 && LabelDrawn(shot, *origin);
+            },
+            "play"};
+}
+
+Subject Reference() {
+    return {"reference",
+            [](unsigned interval) {
+                return std::vector<std::string>{BENCH_REFERENCE, "--sound", "--interval",
+                                                std::to_string(interval)};
+            },
+            [](const e2e::Image& shot) { return e2e::FindViewOrigin(shot).has_value(); }, "noteon"};
+}
+
+struct ProbeEvent {
+    std::string name;
+    long long ns = 0;
+    long frame = -1;
+};
+
+std::vector<ProbeEvent> ReadProbe(const fs::path& log) {
+    std::vector<ProbeEvent> events;
+    std::ifstream in(log);
+    ProbeEvent e;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        e.frame = -1;
+        if (fields >> e.name >> e.ns) {
+            fields >> e.frame;
+            events.push_back(e);
+        }
+    }
+    return events;
+}
+
+class Bench {
+public:
+    Bench() : m_screen(m_desktop.Display()) {}
+
+    struct StartUp {
+        double firstNoteMs = -1, samplesMs = -1;
+        long rssKiB = -1;
+    };
+
+    // One start: exec, first note on screen, samples read, resident memory a second later.
+    StartUp Start(const Subject& s) {
+        e2e::WriteSettings(m_desktop, {.interval = 60000});
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(watch, (fs::path(SOLVARET_BUILD_DIR) / "Data/2C.mid").c_str(),
+                          IN_CLOSE_NOWRITE);
+        StartUp r;
+        const auto t0 = Clock::now();
+        e2e::Process p = Launch(s, 60000, {});
+        while (Clock::now() - t0 < 20s && (r.firstNoteMs < 0 || r.samplesMs < 0)) {
+            char buf[4096];
+            if (r.samplesMs < 0 && read(watch, buf, sizeof buf) > 0)
+                r.samplesMs = Ms(Clock::now() - t0);
+            if (r.firstNoteMs < 0 && s.painted(m_screen.Capture()))
+                r.firstNoteMs = Ms(Clock::now() - t0);
+            std::this_thread::sleep_for(1ms);
+        }
+        close(watch);
+        std::this_thread::sleep_for(1s);
+        r.rssKiB = RssKiB(p.Pid());
+        p.Stop();
+        return r;
+    }
+
+    // Resident memory once 100 notes have been played after the first, a note each 100 ms.
+    long RssAfterNotes(const Subject& s) {
+        e2e::WriteSettings(m_desktop, {.interval = 100});
+        const fs::path log = m_desktop.Dir() / ("notes-" + s.name + ".log");
+        e2e::Process p = Launch(s, 100, log, false);
+        const auto t0 = Clock::now();
+        while (Clock::now() - t0 < 60s && Plays(log, s) < 101)
+            std::this_thread::sleep_for(50ms);
+        const long rss = RssKiB(p.Pid());
+        p.Stop();
+        return rss;
+    }
+
+    // CPU seconds over 30 s at the default settings, from 3 s after the start.
+    double IdleCpu(const Subject& s) {
+        fs::remove(m_desktop.ConfigHome() / "Solvaret/Solvaret.ini");
+        e2e::Process p = Launch(s, 2000, {});
+        std::this_thread::sleep_for(3s);
+        const double before = CpuSeconds(p.Pid());
+        std::this_thread::sleep_for(30s);
+        const double used = CpuSeconds(p.Pid()) - before;
+        p.Stop();
+        return used;
+    }
+
+    // Milliseconds from each play after the first to the write that brings its first sounding
+    // sample, for the plays that start on silence (the write before them had none).
+    std::vector<double> SoundOn(const Subject& s, int plays) {
+        e2e::WriteSettings(m_desktop, {.interval = 2000});
+        const fs::path log = m_desktop.Dir() / ("sound-" + s.name + ".log");
+        e2e::Process p = Launch(s, 2000, log, true);
+        const auto t0 = Clock::now();
+        while (Clock::now() - t0 < 60s && Plays(log, s) < plays + 1)
+            std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(500ms);
+        p.Stop();
+        const std::vector<ProbeEvent> events = ReadProbe(log);
+        std::vector<double> delays;
+        bool first = true;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            if (events[i].name != s.playEvent)
+                continue;
+            if (first) { // the stream is still starting at the first play
+                first = false;
+                continue;
+            }
+            bool silentBefore = false;
+            for (std::size_t j = i; j-- > 0;)
+                if (events[j].name == "write") {
+                    silentBefore = events[j].frame < 0;
+                    break;
+                }
+            for (std::size_t j = i + 1; silentBefore && j < events.size(); ++j)
+                if (events[j].name == "write" && events[j].frame >= 0) {
+                    delays.push_back(double(events[j].ns - events[i].ns) / 1e6);
+                    break;
+                }
+        }
+        return delays;
+    }
+
+private:
+    e2e::Process Launch(const Subject& s, unsigned interval, const fs::path& probeLog,
+                        bool logWrites = true) {
+        e2e::Environment env = m_desktop.Env();
+        if (!probeLog.empty()) {
+            env.Set("LD_PRELOAD", BENCH_PLAY_PROBE);
+            env.Set("BENCH_PROBE_LOG", probeLog.string());
+            env.Set("BENCH_PROBE_WRITES", logWrites ? "1" : "0");
+        }
+        return e2e::Process(s.argv(interval), env,
+                            {.cwd = SOLVARET_BUILD_DIR,
+                             .outputPath = (m_desktop.Dir() / (s.name + ".out")).string(),
+                             .errorPath = (m_desktop.Dir() / (s.name + ".err")).string()});
+    }
+
+    int Plays(const fs::path& log, const Subject& s) {
+        int n = 0;
+        for (const ProbeEvent& e : ReadProbe(log))
+            n += e.name == s.playEvent;
+        return n;
+    }
+
+    e2e::DesktopSession m_desktop;
+    bench::Screen m_screen;
+};
+
+void Row(const char* figure, double program, double reference, const char* unit, double scale,
+         const char* goal) {
+    char a[32], b[32];
+    std::snprintf(a, sizeof a, "%.1f%s", program * scale, unit);
+    std::snprintf(b, sizeof b, "%.1f%s", reference * scale, unit);
+    std::printf("  %-40s %10s %10s %7.2fx  %s\n", figure, a, b,
+                reference > 0 ? program / reference : 0.0, goal);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    try {
+        Bench bench;
+        const Subject program = Program(), reference = Reference();
+        // A first start of each, not counted, puts the files into the page cache.
+        bench.Start(program);
+        bench.Start(reference);
+        std::vector<double> pFirst, rFirst, pSamples, rSamples, pRss, rRss;
+        for (int i = 0; i < rounds; ++i) {
+            const bool programFirst = i % 2 == 0;
+            Bench::StartUp a = bench.Start(programFirst ? program : reference);
+            Bench::StartUp b = bench.Start(programFirst ? reference : program);
+            if (!programFirst)
+                std::swap(a, b);
+            pFirst.push_back(a.firstNoteMs);
+            rFirst.push_back(b.firstNoteMs);
+            pSamples.push_back(a.samplesMs);
+            rSamples.push_back(b.samplesMs);
+            pRss.push_back(double(a.rssKiB));
+            rRss.push_back(double(b.rssKiB));
+        }
+        const double pNotes = double(bench.RssAfterNotes(program));
+        const double rNotes = double(bench.RssAfterNotes(reference));
+        const double pIdle = bench.IdleCpu(program);
+        const double rIdle = bench.IdleCpu(reference);
+        const std::vector<double> pSound = bench.SoundOn(program, 8);
+        const std::vector<double> rSound = bench.SoundOn(reference, 8);
+
+        std::printf("app: Solvaret vs reference (Qt window + bare FluidSynth), start-up median of "
+                    "%d\n",
+                    rounds);
+        std::printf("  %-40s %10s %10s %8s  %s\n", "figure", "program", "reference", "ratio",
+                    "goal");
+        Row("start-up: exec to first note on screen", Median(pFirst), Median(rFirst), "ms", 1,
+            "<= 1.3x");
+        Row("start-up: exec to samples loaded", Median(pSamples), Median(rSamples), "ms", 1,
+            "<= 1.3x");
+        Row("resident memory after start", Median(pRss), Median(rRss), "MiB", 1 / 1024.0,
+            "<= 1.2x");
+        Row("resident memory after 100 notes", pNotes, rNotes, "MiB", 1 / 1024.0, "<= 1.2x");
+        Row("idle CPU time over 30 s", pIdle, rIdle, "s", 1, "<= 1.1x");
+        Row("idle CPU, % of one core", pIdle / 30, rIdle / 30, "%", 100, "< 1%");
+        Row("play to first sound, median", Median(pSound), Median(rSound), "ms", 1,
+            "<= 15 ms, ref + 10 ms");
+        Row("play to first sound, worst", Max(pSound), Max(rSound), "ms", 1,
+            "<= 15 ms, ref + 10 ms");
+        std::printf("  (sound on: %zu and %zu plays that started on silence; one audio period is "
+                    "10 ms)\n",
+                    pSound.size(), rSound.size());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "app_bench: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

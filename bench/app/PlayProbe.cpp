@@ -1,0 +1,106 @@
+// Preloaded into the program or the reference by the benchmark (LD_PRELOAD): notes the moment of
+// every KBGMPlay and fluid_synth_noteon call, and of every buffer handed to PulseAudio with the
+// index of its first sounding sample (-60 dB of full scale or louder), in the file named by
+// BENCH_PROBE_LOG, one line per event: "<event> <CLOCK_MONOTONIC ns> [<first sounding frame>]".
+// BENCH_PROBE_WRITES=0 leaves out the buffers.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pulse/simple.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+int LogFd() {
+    static const int fd = [] {
+        const char* path = std::getenv("BENCH_PROBE_LOG");
+        return path != nullptr ? ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
+    }();
+    return fd;
+}
+
+std::int64_t Now() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void Note(const char* event, std::int64_t at, long frame = -2) {
+    char line[96];
+    const int n = frame == -2 ? std::snprintf(line, sizeof line, "%s %lld\n", event, (long long)at)
+                              : std::snprintf(line, sizeof line, "%s %lld %ld\n", event,
+                                              (long long)at, frame);
+    if (LogFd() >= 0 && n > 0)
+        (void)!::write(LogFd(), line, std::size_t(n));
+}
+
+template <class F> F Next(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// The sample format of the one playback stream, from pa_simple_new.
+pa_sample_format_t g_format = PA_SAMPLE_S16LE;
+int g_channels = 2;
+
+long FirstSoundingFrame(const void* data, std::size_t bytes) {
+    if (g_format == PA_SAMPLE_FLOAT32LE) {
+        const float* s = static_cast<const float*>(data);
+        for (std::size_t i = 0; i < bytes / sizeof(float); ++i)
+            if (std::fabs(s[i]) >= 0.001f)
+                return long(i) / g_channels;
+    } else if (g_format == PA_SAMPLE_S16LE) {
+        const std::int16_t* s = static_cast<const std::int16_t*>(data);
+        for (std::size_t i = 0; i < bytes / sizeof(std::int16_t); ++i)
+            if (std::abs(int(s[i])) >= 33)
+                return long(i) / g_channels;
+    }
+    return -1;
+}
+
+} // namespace
+
+extern "C" {
+
+int KBGMPlay(std::uint32_t sound, int mode) {
+    static const auto next = Next<int (*)(std::uint32_t, int)>("KBGMPlay");
+    Note("play", Now());
+    return next(sound, mode);
+}
+
+int fluid_synth_noteon(void* synth, int channel, int key, int velocity) {
+    static const auto next = Next<int (*)(void*, int, int, int)>("fluid_synth_noteon");
+    Note("noteon", Now());
+    return next(synth, channel, key, velocity);
+}
+
+pa_simple* pa_simple_new(const char* server, const char* name, pa_stream_direction_t dir,
+                         const char* dev, const char* stream_name, const pa_sample_spec* ss,
+                         const pa_channel_map* map, const pa_buffer_attr* attr, int* error) {
+    static const auto next = Next<decltype(&pa_simple_new)>("pa_simple_new");
+    if (ss != nullptr && dir == PA_STREAM_PLAYBACK) {
+        g_format = ss->format;
+        g_channels = ss->channels > 0 ? ss->channels : 1;
+    }
+    return next(server, name, dir, dev, stream_name, ss, map, attr, error);
+}
+
+int pa_simple_write(pa_simple* s, const void* data, std::size_t bytes, int* error) {
+    static const auto next = Next<decltype(&pa_simple_write)>("pa_simple_write");
+    static const bool logWrites = [] {
+        const char* v = std::getenv("BENCH_PROBE_WRITES");
+        return v == nullptr || std::strcmp(v, "0") != 0;
+    }();
+    const long frame = logWrites ? FirstSoundingFrame(data, bytes) : -1;
+    const int result = next(s, data, bytes, error);
+    if (logWrites)
+        Note("write", Now(), frame);
+    return result;
+}
+
+} // extern "C"

@@ -1,0 +1,184 @@
+// Settings files that cannot be read, or that a write must not damage: the view starts with the
+// defaults wherever nothing can be read, and a write either stores the whole new file or leaves
+// what was there untouched.
+#include "DrillFixture.h"
+
+#include "settings/Settings.h"
+
+#include <QDir>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+
+namespace reliability {
+namespace {
+
+namespace fs = std::filesystem;
+using drill_test::DrillFixture;
+
+std::string RandomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(n, '\0');
+    for (char& c : bytes)
+        c = char(random());
+    return bytes;
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.flush()) << path;
+}
+
+const char* const kStored = "[Setting]\nSoundOn=0\nWordOn=0\nInterval=777\nUpNoteOnly=0\n"
+                            "Sinterval=55\n";
+
+// What stands at a path: its kind, its link target, its bytes.
+struct Snapshot {
+    fs::file_type type = fs::file_type::none;
+    std::string target;
+    std::string bytes;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const fs::path& path) {
+    Snapshot s;
+    s.type = fs::symlink_status(path).type();
+    if (s.type == fs::file_type::symlink)
+        s.target = fs::read_symlink(path).string();
+    if (fs::is_regular_file(path)) {
+        std::ifstream in(path, std::ios::binary);
+        s.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return s;
+}
+
+// The files of a folder, but the store's lock file.
+std::vector<std::string> FilesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().extension() != ".lock")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct BadStore {
+    const char* name;
+    std::function<void(const fs::path& ini)> make;
+    bool readable; // the stored values can still be read
+};
+
+class BadSettings : public DrillFixture, public ::testing::WithParamInterface<BadStore> {
+protected:
+    fs::path Ini() const { return config.SettingsFile().toStdString(); }
+
+    void ExpectStoredOrDefaults(bool stored) {
+        EXPECT_EQ(view->m_bSoundOn, stored ? 0 : 1);
+        EXPECT_EQ(view->m_bWordOn, stored ? 0 : 1);
+        EXPECT_EQ(view->m_nInterval, stored ? 777u : 2000u);
+        EXPECT_EQ(view->m_bUpNoteOnly, stored ? 0 : 1);
+        EXPECT_EQ(view->m_nSinterval, stored ? 55u : 0u);
+        EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), stored ? 777u : 2000u);
+    }
+
+    // One write as the Options dialog makes it. Whatever the write reports, the store then holds
+    // either exactly what it held before or a whole new file from which the value reads back,
+    // and no temporary file is left beside it.
+    void ExpectWriteWholeOrNothing() {
+        const fs::path dir = Ini().parent_path();
+        const Snapshot before = Take(Ini());
+        std::vector<std::string> allowed = FilesIn(dir);
+        allowed.push_back(Ini().filename().string());
+        if (before.type == fs::file_type::symlink)
+            allowed.push_back(fs::path(before.target).filename().string());
+        const BOOL written = app.WriteProfileInt(kSettingSection, kInterval, 4321);
+        if (Take(Ini()) == before)
+            EXPECT_FALSE(written) << "a write reported as done changed nothing";
+        else
+            EXPECT_EQ(app.GetProfileInt(kSettingSection, kInterval, 2000), 4321u)
+                << "the file was changed but does not hold the value";
+        for (const std::string& name : FilesIn(dir))
+            EXPECT_NE(std::find(allowed.begin(), allowed.end(), name), allowed.end())
+                << "a write left " << name << " behind";
+    }
+};
+
+TEST_P(BadSettings, ViewStartsAndWritesAreWholeOrNothing) {
+    fs::create_directories(Ini().parent_path());
+    GetParam().make(Ini());
+    Activate();
+    ExpectStoredOrDefaults(GetParam().readable);
+    EXPECT_EQ(view->m_nNote, 1);
+    RepaintNow();
+    ExpectWriteWholeOrNothing();
+}
+
+const BadStore kUnreadable[] = {
+    {"RandomBytes", [](const fs::path& ini) { WriteBytes(ini, RandomBytes(64 * 1024, 7)); }, false},
+    {"Empty", [](const fs::path& ini) { WriteBytes(ini, ""); }, false},
+    {"FiftyMegabytes", [](const fs::path& ini) { WriteBytes(ini, RandomBytes(50u << 20, 11)); },
+     false},
+    {"Directory", [](const fs::path& ini) { fs::create_directory(ini); }, false},
+    {"DanglingLink",
+     [](const fs::path& ini) { fs::create_symlink(ini.parent_path() / "gone.ini", ini); }, false},
+};
+INSTANTIATE_TEST_SUITE_P(Store, BadSettings, ::testing::ValuesIn(kUnreadable),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Permissions hold only for an unprivileged user; as root these run again under another user.
+const BadStore kProtected[] = {
+    {"ReadOnlyFile",
+     [](const fs::path& ini) {
+         WriteBytes(ini, kStored);
+         fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read);
+     },
+     true},
+    {"UnwritableFolder",
+     [](const fs::path& ini) {
+         WriteBytes(ini, kStored);
+         fs::permissions(ini.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+     },
+     true},
+    {"UnreadableFile",
+     [](const fs::path& ini) {
+         WriteBytes(ini, kStored);
+         fs::permissions(ini, fs::perms::none);
+     },
+     false},
+};
+
+class Unprivileged : public BadSettings {
+protected:
+    void SetUp() override {
+        if (geteuid() == 0)
+            GTEST_SKIP() << "as root; reliability_settings_unprivileged_test runs these";
+        BadSettings::SetUp();
+    }
+    void TearDown() override {
+        if (geteuid() == 0)
+            return;
+        // Let the settings folder be removed again.
+        std::error_code ignored;
+        fs::permissions(Ini().parent_path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        BadSettings::TearDown();
+    }
+};
+
+TEST_P(Unprivileged, ViewStartsAndWritesAreWholeOrNothing) {
+    fs::create_directories(Ini().parent_path());
+    GetParam().make(Ini());
+    Activate();
+    ExpectStoredOrDefaults(GetParam().readable);
+    RepaintNow();
+    ExpectWriteWholeOrNothing();
+}
+INSTANTIATE_TEST_SUITE_P(Store, Unprivileged, ::testing::ValuesIn(kProtected),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace reliability
