@@ -22,12 +22,25 @@ private:
     CDialog* m_dlg;
 };
 
-// Centres window over owner (over the screen without one), kept on the screen.
+QMargins FrameMargins(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+// Centres window's frame over owner's (over the screen without one), kept on
+// the screen. Before the window manager has framed the window, its frame is
+// taken to be as wide as the owner's.
 void CentreOver(QWidget* window, const QWidget* owner) {
     const QScreen* screen = owner != nullptr ? owner->screen() : window->screen();
     const QRect avail = screen != nullptr ? screen->availableGeometry() : QRect();
     const QPoint centre = owner != nullptr ? owner->frameGeometry().center() : avail.center();
-    const QSize size = window->frameGeometry().size();
+    QMargins margins = FrameMargins(window);
+    if (margins.isNull() && owner != nullptr) {
+        margins = FrameMargins(owner);
+    }
+    const QSize size = window->size().grownBy(margins);
     QPoint topLeft(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
     if (avail.isValid()) {
         topLeft.setX(std::clamp(topLeft.x(), avail.left(),
@@ -35,7 +48,7 @@ void CentreOver(QWidget* window, const QWidget* owner) {
         topLeft.setY(std::clamp(topLeft.y(), avail.top(),
                                 std::max(avail.top(), avail.bottom() + 1 - size.height())));
     }
-    window->move(topLeft);
+    window->move(topLeft); // a window's position is that of its frame
 }
 
 } // namespace
@@ -82,7 +95,6 @@ int CDialog::DoModal() {
         widget->setWindowModality(Qt::ApplicationModal);
         CentreOver(widget, widget->parentWidget());
         widget->show();
-        CentreOver(widget, widget->parentWidget()); // now that the frame is known
         widget->activateWindow();
         QEventLoop loop;
         m_pModalLoop = &loop;

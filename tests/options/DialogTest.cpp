@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -282,16 +283,36 @@ TEST_F(DialogTest, OpensCentredOverItsOwner) {
     ASSERT_TRUE(owner.Create());
     owner.GetWidget()->setGeometry(300, 200, 140, 200);
     owner.GetWidget()->show();
+    testing_support::Pump(200); // a window manager frames the owner meanwhile
     TestDialog owned(&owner);
     QPoint centre;
     driver.Then([&](QWidget* modal) {
+        testing_support::Pump(200); // and the dialog
         centre = modal->frameGeometry().center();
         owned.EndDialog(IDCANCEL);
     });
     owned.DoModal();
     const QPoint ownerCentre = owner.GetWidget()->frameGeometry().center();
-    EXPECT_LE(std::abs(centre.x() - ownerCentre.x()), 1);
-    EXPECT_LE(std::abs(centre.y() - ownerCentre.y()), 1);
+    // A window manager may frame a dialog a little differently from its owner.
+    EXPECT_LE(std::abs(centre.x() - ownerCentre.x()), 3);
+    EXPECT_LE(std::abs(centre.y() - ownerCentre.y()), 3);
+    owner.DestroyWindow();
+}
+
+TEST_F(DialogTest, StaysOnTheScreenWhenItsOwnerIsAtTheEdge) {
+    OwnerWnd owner;
+    ASSERT_TRUE(owner.Create());
+    const QRect avail = QApplication::primaryScreen()->availableGeometry();
+    owner.GetWidget()->setGeometry(avail.right() - 100, avail.bottom() - 60, 140, 200);
+    owner.GetWidget()->show();
+    TestDialog owned(&owner);
+    QRect frame;
+    driver.Then([&](QWidget* modal) {
+        frame = modal->frameGeometry();
+        owned.EndDialog(IDCANCEL);
+    });
+    owned.DoModal();
+    EXPECT_TRUE(avail.contains(frame)) << frame.x() << "," << frame.y();
     owner.DestroyWindow();
 }
 
