@@ -1,0 +1,79 @@
+// The string table's entries, the document string's fields and the version
+// information, as the program hands them to the framework.
+#include "res/Resources.h"
+#include "framework/afxwin.h"
+#include "res/resource.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+QString Text(const char8_t* text) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(text));
+}
+
+std::set<UINT> Range(UINT first, UINT last) {
+    std::set<UINT> ids;
+    for (UINT id = first; id <= last; ++id) {
+        ids.insert(id);
+    }
+    return ids;
+}
+
+TEST(StringTable, Holds58EntriesUnderTheFrameworksNumbers) {
+    std::set<UINT> expected{128,   32771, 57344, 57345, 57653, 57664,
+                            57665, 57680, 57681, 59392, 61202, 61203};
+    for (const auto& range : {Range(57600, 57604), Range(57616, 57637), Range(57640, 57644),
+                              Range(59136, 59142), Range(61184, 61190)}) {
+        expected.insert(range.begin(), range.end());
+    }
+    std::set<UINT> ids;
+    for (const StringEntry& entry : g_strings) {
+        EXPECT_TRUE(ids.insert(entry.id).second) << "twice: " << entry.id;
+        EXPECT_FALSE(Text(entry.text).isEmpty()) << entry.id;
+    }
+    EXPECT_EQ(g_strings.size(), 58u);
+    EXPECT_EQ(ids, expected);
+}
+
+TEST(StringTable, ProgramsOwnEntries) {
+    afx::SetResources(&SolvaretResources());
+    EXPECT_EQ(Text(afx::LoadString(AFX_IDS_APP_TITLE)), "Solvaret");
+    EXPECT_EQ(Text(afx::LoadString(ID_OPTIONS)),
+              Text(u8"オプション画面を表示します\tオプション画面を表示します"));
+    CSingleDocTemplate docTemplate(IDR_MAINFRAME, nullptr, nullptr, nullptr);
+    const std::pair<CDocTemplate::DocStringIndex, const char*> fields[] = {
+        {CDocTemplate::windowTitle, "Solvaret"},
+        {CDocTemplate::docName, ""},
+        {CDocTemplate::fileNewName, "Solvar"},
+        {CDocTemplate::filterName, ""},
+        {CDocTemplate::filterExt, ""},
+        {CDocTemplate::regFileTypeId, "Solvaret.Document"},
+        {CDocTemplate::regFileTypeName, "Solvar Document"},
+    };
+    for (const auto& [index, text] : fields) {
+        EXPECT_EQ(docTemplate.GetDocString(index), text) << index;
+    }
+    EXPECT_EQ(Text(afx::LoadString(IDR_MAINFRAME)).count('\n'), 6);
+    afx::SetResources(nullptr);
+}
+
+TEST(VersionInfo, FieldsOfVersion1001) {
+    const VersionInfo* version = SolvaretResources().version;
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(Text(version->fileVersion), "1, 0, 0, 1");
+    EXPECT_EQ(Text(version->productVersion), "1, 0, 0, 1");
+    EXPECT_EQ(Text(version->companyName), "");
+    EXPECT_EQ(Text(version->fileDescription), Text(u8"Solvaret MFC ｱﾌﾟﾘｹｰｼｮﾝ"));
+    EXPECT_EQ(Text(version->internalName), "Solvaret");
+    EXPECT_EQ(Text(version->legalTrademarks), "");
+    EXPECT_EQ(Text(version->originalFilename), "solvaret");
+    EXPECT_EQ(Text(version->productName), Text(u8"Solvaret ｱﾌﾟﾘｹｰｼｮﾝ"));
+    EXPECT_FALSE(Text(version->legalCopyright).isEmpty());
+}
+
+} // namespace
