@@ -38,11 +38,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Solvaret developers")
 set(CPACK_PACKAGE_CONTACT "Solvaret developers <dev@solvaret.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "note reading drill for the grand staff")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Solvaret shows one note at a time on the grand staff in a small window that stays above\n"
-    "the others, then plays it and prints its name (octave, letter and Japanese solfege).\n"
-    "Sound, names, interval, upper-staff mode and the pause before the answer are set in an\n"
-    "Options dialog. The user interface is Japanese.")
+set(CPACK_PACKAGE_DESCRIPTION "Solvaret shows one note at a time on the grand staff in a small \
+window that stays above the others, then plays it and prints its name (octave, letter and \
+Japanese solfege). Sound, names, interval, upper-staff mode and the pause before the answer \
+are set in an Options dialog. The user interface is Japanese.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Solvaret developers <dev@solvaret.invalid>")

@@ -22,11 +22,15 @@ std::string SolvaretProgram() {
     return chosen != nullptr && *chosen != '\0' ? chosen : SOLVARET_PROGRAM;
 }
 
-Process StartSolvaret(const DesktopSession& desktop, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{SolvaretProgram()};
-    argv.insert(argv.end(), args.begin(), args.end());
+std::string BuildDir() {
+    return SOLVARET_BUILD_DIR;
+}
+
+Process StartSolvaret(const DesktopSession& desktop, const Launch& launch) {
+    std::vector<std::string> argv{launch.program.empty() ? SolvaretProgram() : launch.program};
+    argv.insert(argv.end(), launch.args.begin(), launch.args.end());
     return Process(argv, desktop.Env(),
-                   {.cwd = SOLVARET_BUILD_DIR,
+                   {.cwd = launch.cwd.empty() ? BuildDir() : launch.cwd,
                     .outputPath = (desktop.Dir() / "solvaret.out").string(),
                     .errorPath = (desktop.Dir() / "solvaret.err").string()});
 }

@@ -27,9 +27,18 @@ void WriteSettings(const DesktopSession& desktop, const DrillSettings& settings)
 // The program under test: SOLVARET_E2E_PROGRAM if set, else the one of this build tree.
 std::string SolvaretProgram();
 
-// Starts the program from its build folder (where Data/ holds the samples); its output goes
-// to solvaret.out and solvaret.err in the session's folder.
-Process StartSolvaret(const DesktopSession& desktop, const std::vector<std::string>& args = {});
+// Which program to start, where, with what arguments.
+struct Launch {
+    std::string program;           // empty: SolvaretProgram()
+    std::string cwd;               // empty: the build folder, where Data/ holds the samples
+    std::vector<std::string> args; // after the program's name
+};
+
+// Starts the program; its output goes to solvaret.out and solvaret.err in the session's folder.
+Process StartSolvaret(const DesktopSession& desktop, const Launch& launch = {});
+
+// The build folder of this tree.
+std::string BuildDir();
 
 // The program's standard error so far, for failure messages.
 std::string SolvaretLog(const DesktopSession& desktop);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <sys/wait.h>
 #include <thread>
 
@@ -16,10 +18,10 @@ constexpr int kOuterWidth = 140, kOuterHeight = 200;
 
 class SolvaretOnDesktop : public ::testing::Test {
 protected:
-    void Start(const DrillSettings& settings = {}) {
+    void Start(const DrillSettings& settings = {}, const Launch& launch = {}) {
         WriteSettings(desktop, settings);
         startedAt = std::chrono::steady_clock::now();
-        app = StartSolvaret(desktop);
+        app = StartSolvaret(desktop, launch);
         std::optional<XWindow> found = XWindow::WaitForWindowOf(desktop, app.Pid(), 20s);
         ASSERT_TRUE(found) << "no window mapped; program " << DescribeStatus(app.Stop()) << "\n"
                            << SolvaretLog(desktop);
@@ -75,6 +77,19 @@ protected:
         return size;
     }
 
+    // The loudest sample recorded after sample number from, polled until it reaches 1000
+    // (about -30 dBFS) or until has passed.
+    int PeakSince(std::size_t from, std::chrono::steady_clock::time_point until) {
+        int peak = 0;
+        while (peak < 1000 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(100ms);
+            const std::vector<std::int16_t> samples = desktop.RecordedSamples();
+            for (std::size_t i = from; i < samples.size(); ++i)
+                peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+        }
+        return peak;
+    }
+
     void TearDown() override {
         if (app.Running())
             app.Stop();
@@ -96,6 +111,40 @@ TEST_F(SolvaretOnDesktop, MapsTheCaptionedWindowAboveOthersAt140By200) {
         << "_NET_WM_STATE has no _NET_WM_STATE_ABOVE";
     EXPECT_EQ(SettledOuterSize(), (std::pair{kOuterWidth, kOuterHeight})) << window->Describe();
     EXPECT_EQ(OuterSizeOver(1s), (std::pair{kOuterWidth, kOuterHeight}));
+}
+
+// _NET_WM_ICON: images of width, height and ARGB pixels, one after the other.
+std::map<std::pair<long, long>, std::vector<unsigned long>> IconImages(const XWindow& window) {
+    const std::vector<long> data = window.Cardinals("_NET_WM_ICON");
+    std::map<std::pair<long, long>, std::vector<unsigned long>> images;
+    for (std::size_t at = 0; at + 2 <= data.size();) {
+        const long w = data[at], h = data[at + 1];
+        const std::size_t n = static_cast<std::size_t>(w * h);
+        if (w <= 0 || h <= 0 || at + 2 + n > data.size())
+            break;
+        images[{w, h}].assign(data.begin() + at + 2, data.begin() + at + 2 + n);
+        at += 2 + n;
+    }
+    return images;
+}
+
+TEST_F(SolvaretOnDesktop, WindowCarriesIcon128InBothSizes) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const auto images = IconImages(*window);
+    constexpr unsigned long kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
+    struct Pixel {
+        long size, x, y;
+        unsigned long argb;
+    };
+    // The stem, the white card and the transparent corner of each image.
+    for (const Pixel p : {Pixel{32, 15, 5, kBlack}, Pixel{32, 5, 3, kWhite}, Pixel{32, 0, 0, 0},
+                          Pixel{16, 8, 3, kBlack}, Pixel{16, 3, 2, kWhite}, Pixel{16, 0, 0, 0}}) {
+        const auto image = images.find({p.size, p.size});
+        ASSERT_NE(image, images.end()) << "no " << p.size << "x" << p.size << " image";
+        const unsigned long argb = image->second[static_cast<std::size_t>(p.y * p.size + p.x)];
+        EXPECT_EQ(p.argb == 0 ? argb >> 24 : argb, p.argb)
+            << p.size << "x" << p.size << " at " << p.x << "," << p.y;
+    }
 }
 
 struct SizeAttempt {
@@ -198,16 +247,28 @@ TEST_F(SolvaretOnDesktop, FirstRepaintShowsStaffTicksNoteOneAndLabel) {
 TEST_F(SolvaretOnDesktop, SoundReachesTheSinkSoonAfterStart) {
     const std::size_t before = desktop.RecordedSamples().size();
     ASSERT_NO_FATAL_FAILURE(Start());
-    const auto until = startedAt + 8s;
-    int peak = 0;
-    while (peak < 1000 && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(100ms);
-        const std::vector<std::int16_t> samples = desktop.RecordedSamples();
-        for (std::size_t i = before; i < samples.size(); ++i)
-            peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
-    }
+    const int peak = PeakSince(before, startedAt + 8s);
     EXPECT_GE(peak, 1000) << "the sink's monitor stayed silent (peak " << peak << ")\n"
                           << SolvaretLog(desktop);
+}
+
+// Installed into a prefix and started elsewhere, the program finds its samples in the
+// installed data folder: it sounds, and no message box reports a sample that did not load.
+TEST_F(SolvaretOnDesktop, InstalledProgramFindsItsSamplesFromAnyFolder) {
+    const std::filesystem::path prefix = desktop.Dir() / "prefix";
+    const RunResult installed =
+        desktop.Run({"cmake", "--install", BuildDir(), "--prefix", prefix.string()}, 60s);
+    ASSERT_TRUE(installed.Succeeded()) << installed.output;
+    const std::size_t before = desktop.RecordedSamples().size();
+    ASSERT_NO_FATAL_FAILURE(Start({}, {.program = (prefix / "bin" / "solvaret").string(),
+                                       .cwd = desktop.Dir().string(),
+                                       .args = {}}));
+    EXPECT_FALSE(std::filesystem::exists(desktop.Dir() / "Data"));
+    const int peak = PeakSince(before, startedAt + 8s);
+    EXPECT_GE(peak, 1000) << "silent (peak " << peak << ")\n" << SolvaretLog(desktop);
+    const RunResult windows =
+        desktop.Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(app.Pid())});
+    EXPECT_EQ(windows.output, window->Id() + "\n") << "more windows than the main one";
 }
 
 TEST_F(SolvaretOnDesktop, AltF4EndsTheProgramWithStatusZero) {

@@ -166,7 +166,8 @@ std::vector<std::string> XWindow::Atoms(const std::string& name) const {
 
 std::vector<long> XWindow::Cardinals(const std::string& name) const {
     std::vector<long> numbers;
-    for (const std::string& value : PropValues(Prop({}, name)).value_or(std::vector<std::string>{}))
+    const std::string output = Prop({"-f", name, "32c"}, name);
+    for (const std::string& value : PropValues(output).value_or(std::vector<std::string>{}))
         numbers.push_back(std::stol(value));
     return numbers;
 }
