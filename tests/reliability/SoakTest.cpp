@@ -67,7 +67,7 @@ namespace reliability {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kTicks = 400;
+constexpr int kTicks = 1000;
 #else
 constexpr int kTicks = 3000;
 #endif
