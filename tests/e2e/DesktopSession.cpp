@@ -77,7 +77,7 @@ DesktopSession::~DesktopSession() {
     m_sound.Stop();
     m_wm.Stop();
     m_x.Stop();
-    if (std::getenv("SOLVARET_E2E_KEEP") == nullptr) {
+    if (!m_keep && std::getenv("SOLVARET_E2E_KEEP") == nullptr) {
         std::error_code ignored;
         fs::remove_all(m_dir, ignored);
     }

@@ -3,9 +3,9 @@
 // "cap", whose monitor is recorded from the start (s16le, 48000 Hz, mono).
 //
 // Everything lives in a fresh folder of its own (XDG_RUNTIME_DIR, XDG_CONFIG_HOME, HOME, logs,
-// recording), removed at the end unless SOLVARET_E2E_KEEP is set. Each process is stopped by
-// its own id when the session goes away, in the reverse order of starting, and is killed
-// should the test process die first.
+// recording), removed at the end unless SOLVARET_E2E_KEEP is set or KeepFolder was called.
+// Each process is stopped by its own id when the session goes away, in the reverse order of
+// starting, and is killed should the test process die first.
 //
 //     e2e::DesktopSession desktop;            // throws std::runtime_error if anything fails
 //     e2e::Process app({"./solvaret"}, desktop.Env(), {.cwd = "..."});
@@ -36,6 +36,9 @@ public:
     const std::filesystem::path& Dir() const { return m_dir; }
     std::filesystem::path ConfigHome() const { return m_dir / "config"; }
 
+    // Keeps the session's folder after the end, for a look at what went wrong.
+    void KeepFolder() { m_keep = true; }
+
     // Every sample recorded from the null sink's monitor so far.
     std::vector<std::int16_t> RecordedSamples() const;
     static constexpr int kSampleRate = 48000;
@@ -53,6 +56,7 @@ private:
     std::filesystem::path m_dir;
     Environment m_env;
     std::string m_display;
+    bool m_keep = false;
     Process m_x, m_wm, m_sound, m_recorder;
 };
 

@@ -50,7 +50,7 @@ protected:
     void Keep(const Image& shot, const std::string& name) {
         const std::string path = (desktop.Dir() / (name + ".ppm")).string();
         shot.Save(path);
-        setenv("SOLVARET_E2E_KEEP", "1", 1);
+        desktop.KeepFolder();
         std::cerr << "picture kept in " << path << "\n";
     }
 
@@ -205,13 +205,11 @@ TEST_F(SolvaretOnDesktop, FirstRepaintShowsStaffTicksNoteOneAndLabel) {
     };
     SCOPED_TRACE(::testing::Message() << "view origin in the client area at " << o.x << "," << o.y
                                       << " of " << shot.width << "x" << shot.height);
-    bool ok = true;
     // The ten staff lines, columns 10..119, and nothing just outside them.
     for (int k = 0; k <= 10; ++k) {
         if (k == 5)
             continue;
         const int y = 20 + 8 * k;
-        ok &= darkRun(y, 10, 119) && !dark(9, y) && !dark(120, y);
         EXPECT_TRUE(darkRun(y, 10, 119)) << "staff line at row " << y;
         EXPECT_FALSE(dark(9, y) || dark(120, y)) << "staff line at row " << y << " too long";
     }
@@ -240,7 +238,7 @@ TEST_F(SolvaretOnDesktop, FirstRepaintShowsStaffTicksNoteOneAndLabel) {
     EXPECT_EQ(NoteShown(shot, o).value_or(0), 1);
     // The label "6C　ド" under the staves.
     EXPECT_TRUE(LabelShown(shot, o)) << "no label";
-    if (::testing::Test::HasFailure() || !ok)
+    if (::testing::Test::HasFailure())
         Keep(shot, "first-repaint");
 }
 
