@@ -245,6 +245,8 @@ void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL bMakeVisible) {
             SetActiveView(view, FALSE);
         }
     }
+    // The caption is right from the window's first appearance on.
+    OnUpdateFrameTitle(TRUE);
     if (bMakeVisible) {
         if (view != nullptr) {
             view->OnInitialUpdate();
@@ -262,7 +264,6 @@ void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL bMakeVisible) {
     if (auto* widget = dynamic_cast<afx::FrameWidget*>(GetWidget())) {
         widget->UpdateMenuItems();
     }
-    OnUpdateFrameTitle(TRUE);
 }
 
 void CFrameWnd::ActivateFrame(int nCmdShow) {
