@@ -5,6 +5,8 @@
 #include "afxwnd.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +135,13 @@ int AfxWinMain(int argc, char** argv, const ResourceTable& resources) {
     QApplication qtApp(argc, argv); // takes Qt's own options out of argv
     qInstallMessageHandler(g_qtHandler);
     QApplication::setQuitOnLastWindowClosed(false); // the main frame ends the loop
+    // The program speaks Japanese whatever the locale: so do Qt's own dialogs
+    // (the file dialogs' columns and buttons).
+    QTranslator qtJapanese;
+    if (qtJapanese.load(QStringLiteral("qtbase_ja"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&qtJapanese);
+    }
     app->m_argc = argc;
     app->m_argv = argv;
     app->LoadAppName();
