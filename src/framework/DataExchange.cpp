@@ -1,3 +1,4 @@
+#include "Numbers.h"
 #include "afxapp.h"
 #include "afxdlg.h"
 
@@ -10,25 +11,6 @@ namespace {
 
 // Shown when an edit box for an unsigned number holds anything else.
 constexpr char8_t kNotAnUnsigned[] = u8"0 以上 4294967295 以下の整数を半角数字で入力して下さい。";
-
-// Decimal digits only, at most 4294967295; spaces before and after are allowed.
-std::optional<UINT> ParseUnsigned(const QString& text) {
-    const QString digits = text.trimmed();
-    if (digits.isEmpty()) {
-        return std::nullopt;
-    }
-    unsigned long long value = 0;
-    for (const QChar ch : digits) {
-        if (ch < u'0' || ch > u'9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (ch.unicode() - u'0');
-        if (value > 0xFFFFFFFFull) {
-            return std::nullopt;
-        }
-    }
-    return UINT(value);
-}
 
 // Puts text into an edit box showing its beginning, as the original platform's
 // edit boxes do when given a text.
@@ -87,7 +69,8 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
         SetEditText(edit, QString::number(value));
         return;
     }
-    const std::optional<UINT> parsed = ParseUnsigned(edit->text());
+    // Spaces before and after the digits are allowed.
+    const std::optional<UINT> parsed = afx::ParseUnsigned32(edit->text().trimmed());
     if (!parsed) {
         AfxMessageBox(afx::ToCp932(afx::FromResource(kNotAnUnsigned)).c_str(), MB_ICONEXCLAMATION);
         pDX->Fail();

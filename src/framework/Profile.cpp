@@ -3,13 +3,13 @@
 // $XDG_CONFIG_HOME/<key>/<app>.ini. Every call opens the file anew: a value
 // written by another running copy is seen by the next read, and QSettings'
 // lock file keeps two copies that write at once from corrupting it.
+#include "Numbers.h"
 #include "afxapp.h"
 
 #include <QFile>
 #include <QSettings>
 
 #include <algorithm>
-#include <charconv>
 #include <memory>
 #include <optional>
 
@@ -45,24 +45,11 @@ std::optional<QString> ReadText(const QSettings& store, const QString& key) {
     return value.toString();
 }
 
-// A plain unsigned decimal number in 0..4294967295, or nothing.
-std::optional<UINT> ParseUnsigned(const QString& text) {
-    if (text.isEmpty() ||
-        !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    const QByteArray digits = text.toLatin1();
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
+// Writes the store out. A file that could not be parsed when it was read
+// (FormatError) is still rewritten whole, so only an access error is a failure.
 BOOL Commit(QSettings& store) {
     store.sync();
-    return store.status() == QSettings::NoError ? TRUE : FALSE;
+    return store.status() != QSettings::AccessError ? TRUE : FALSE;
 }
 
 QString RecentKey(UINT index) {
@@ -82,7 +69,7 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
 UINT CWinApp::GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault) {
     const auto store = OpenStore(*this);
     const std::optional<QString> text = ReadText(*store, KeyOf(lpszSection, lpszEntry));
-    const std::optional<UINT> value = text ? ParseUnsigned(*text) : std::nullopt;
+    const std::optional<UINT> value = text ? afx::ParseUnsigned32(*text) : std::nullopt;
     return value.value_or(UINT(nDefault));
 }
 

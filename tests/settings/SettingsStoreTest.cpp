@@ -121,6 +121,12 @@ TEST_F(SettingsStoreTest, AGarbageFileReadsDefaultsAndDoesNotCrash) {
     }
 }
 
+TEST_F(SettingsStoreTest, AWriteOverAGarbageFileSucceedsAndIsReportedSo) {
+    config.WriteFile("\x01\x02 not [an ini\n=\n\xff\xfe");
+    EXPECT_TRUE(app.WriteProfileInt(kSettingSection, kInterval, 1234));
+    EXPECT_EQ(Read(kInterval, 2000), 1234u);
+}
+
 TEST_F(SettingsStoreTest, AnUnreadableStoreReadsDefaultsAndAFailedWriteIsReported) {
     // The store's path is a folder: it can be neither read nor replaced.
     ASSERT_TRUE(QDir().mkpath(config.SettingsFile()));
