@@ -73,13 +73,17 @@ TEST_F(DrillCycleTest, EveryTickRestartsTheTimerAndRepaintsOnTheErasedBackground
 TEST_F(DrillCycleTest, TheSameNoteTwiceIsRepaintedAndPlayedAgain) {
     Activate();
     view->m_bUpNoteOnly = TRUE;
+    // One tick and its repaint first, so that the note showing has been played.
+    const auto tickAndRepaint = [this] {
+        const std::size_t before = CallsOf("KBGMPlay").size();
+        view->OnTimer(NOTE_TIMER_ID);
+        return testing_support::PumpUntil([&] { return CallsOf("KBGMPlay").size() > before; });
+    };
+    ASSERT_TRUE(tickAndRepaint());
     // Ticks until one picks the note that is showing.
     int previous = view->m_nNote;
     for (int i = 0; i < 2000; ++i) {
-        const std::size_t before = CallsOf("KBGMPlay").size();
-        view->OnTimer(NOTE_TIMER_ID);
-        ASSERT_TRUE(
-            testing_support::PumpUntil([&] { return CallsOf("KBGMPlay").size() > before; }));
+        ASSERT_TRUE(tickAndRepaint());
         if (view->m_nNote == previous) {
             const auto plays = CallsOf("KBGMPlay");
             EXPECT_EQ(plays[plays.size() - 1].args, plays[plays.size() - 2].args);
