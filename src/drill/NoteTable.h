@@ -4,8 +4,8 @@
 #include <cstdint>
 
 struct NoteEntry {
-    char label[17];    // name shown under the staff, code page 932, NUL-terminated
-    char file[260];    // stem of the sample file: octave digit and letter
+    char label[17];      // name shown under the staff, code page 932, NUL-terminated
+    char file[260];      // stem of the sample file: octave digit and letter
     std::uint32_t sound; // handle that KBGMLoadFile writes; 0 until loaded
 };
 

@@ -10,7 +10,7 @@ namespace {
 QString AppName() {
     CWinApp* app = AfxGetApp();
     return app != nullptr && app->m_pszAppName != nullptr ? afx::FromCp932(app->m_pszAppName)
-                                                           : QString();
+                                                          : QString();
 }
 
 QMessageBox::Icon IconOf(UINT nType) {

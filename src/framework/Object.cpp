@@ -57,7 +57,9 @@ BOOL CCmdTarget::DispatchCommand(UINT nID) {
     return TRUE;
 }
 
-BOOL CCmdTarget::OnCmdMsg(UINT nID) { return DispatchCommand(nID); }
+BOOL CCmdTarget::OnCmdMsg(UINT nID) {
+    return DispatchCommand(nID);
+}
 
 BOOL CCmdTarget::HasCommandHandler(UINT nID) const {
     return FindEntry(GetMessageMap(), nID) != nullptr;

@@ -14,8 +14,12 @@ template <class T> const T* FindById(std::span<const T> items, UINT id) {
 }
 } // namespace
 
-void SetResources(const ResourceTable* table) { g_resources = table; }
-const ResourceTable* GetResources() { return g_resources; }
+void SetResources(const ResourceTable* table) {
+    g_resources = table;
+}
+const ResourceTable* GetResources() {
+    return g_resources;
+}
 
 const MenuTemplate* FindMenu(UINT id) {
     return g_resources ? FindById(g_resources->menus, id) : nullptr;

@@ -8,7 +8,9 @@ namespace {
 void (*g_hookFn)(void*) = nullptr;
 void* g_hookCtx = nullptr;
 
-void RealSleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void RealSleep(DWORD ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 void (*g_sleepFn)(DWORD) = RealSleep;
 } // namespace
 
@@ -23,7 +25,9 @@ BeforeSleepScope::~BeforeSleepScope() {
     g_hookCtx = m_prevCtx;
 }
 
-void SetSleepFunction(void (*fn)(DWORD)) { g_sleepFn = fn != nullptr ? fn : RealSleep; }
+void SetSleepFunction(void (*fn)(DWORD)) {
+    g_sleepFn = fn != nullptr ? fn : RealSleep;
+}
 } // namespace afx
 
 void Sleep(DWORD dwMilliseconds) {

@@ -42,9 +42,13 @@ QImage* ViewWidget::Surface(bool askRepaint) {
     return &m_surface;
 }
 
-void ViewWidget::Erase() { m_surface.fill(palette().color(QPalette::Base)); }
+void ViewWidget::Erase() {
+    m_surface.fill(palette().color(QPalette::Base));
+}
 
-void ViewWidget::Present() { repaint(); }
+void ViewWidget::Present() {
+    repaint();
+}
 
 void ViewWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
@@ -69,7 +73,9 @@ CView::~CView() {
     }
 }
 
-QWidget* CView::CreateWidget(QWidget* parent) { return new afx::ViewWidget(this, parent); }
+QWidget* CView::CreateWidget(QWidget* parent) {
+    return new afx::ViewWidget(this, parent);
+}
 
 int CView::OnCreate(CREATESTRUCT* lpCreateStruct) {
     if (CWnd::OnCreate(lpCreateStruct) == -1) {
@@ -81,7 +87,9 @@ int CView::OnCreate(CREATESTRUCT* lpCreateStruct) {
     return 0;
 }
 
-void CView::PostNcDestroy() { delete this; }
+void CView::PostNcDestroy() {
+    delete this;
+}
 
 BOOL CView::OnCmdMsg(UINT nID) {
     if (DispatchCommand(nID)) {
@@ -90,8 +98,12 @@ BOOL CView::OnCmdMsg(UINT nID) {
     return m_pDocument != nullptr && m_pDocument->OnCmdMsg(nID);
 }
 
-void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
-void CView::OnUpdate(CView*, long, CObject*) { Invalidate(TRUE); }
+void CView::OnInitialUpdate() {
+    OnUpdate(nullptr, 0, nullptr);
+}
+void CView::OnUpdate(CView*, long, CObject*) {
+    Invalidate(TRUE);
+}
 void CView::OnActivateView(BOOL, CView*, CView*) {}
 
 QImage* CView::GetPaintSurface() {
@@ -113,8 +125,8 @@ void CView::OnPaint() {
     }
     // What OnDraw has drawn goes on screen before it sleeps.
     {
-        afx::BeforeSleepScope present(
-            [](void* w) { static_cast<afx::ViewWidget*>(w)->Present(); }, widget);
+        afx::BeforeSleepScope present([](void* w) { static_cast<afx::ViewWidget*>(w)->Present(); },
+                                      widget);
         CPaintDC dc(this);
         OnDraw(&dc);
     }

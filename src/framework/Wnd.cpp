@@ -98,7 +98,9 @@ CWnd::~CWnd() {
     delete m_pWidget;
 }
 
-QWidget* CWnd::CreateWidget(QWidget* parent) { return new QWidget(parent); }
+QWidget* CWnd::CreateWidget(QWidget* parent) {
+    return new QWidget(parent);
+}
 
 BOOL CWnd::CreateWnd(CWnd* pParent, DWORD style, CCreateContext* pContext) {
     CREATESTRUCT cs;
@@ -126,12 +128,18 @@ BOOL CWnd::CreateWnd(CWnd* pParent, DWORD style, CCreateContext* pContext) {
     return TRUE;
 }
 
-BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
-int CWnd::OnCreate(CREATESTRUCT*) { return 0; }
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&) {
+    return TRUE;
+}
+int CWnd::OnCreate(CREATESTRUCT*) {
+    return 0;
+}
 void CWnd::OnDestroy() {}
 void CWnd::OnTimer(UINT_PTR) {}
 void CWnd::OnPaint() {}
-void CWnd::OnClose() { DestroyWindow(); }
+void CWnd::OnClose() {
+    DestroyWindow();
+}
 void CWnd::OnGetMinMaxInfo(MINMAXINFO*) {}
 void CWnd::PostNcDestroy() {}
 
@@ -230,7 +238,9 @@ void CWnd::DispatchPaint() {
     OnPaint();
 }
 
-void CWnd::UpdateWindow() { DispatchPaint(); }
+void CWnd::UpdateWindow() {
+    DispatchPaint();
+}
 
 BOOL CWnd::ShowWindow(int nCmdShow) {
     if (m_pWidget == nullptr) {
@@ -258,7 +268,9 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     return wasVisible;
 }
 
-BOOL CWnd::IsWindowVisible() const { return m_pWidget != nullptr && m_pWidget->isVisible(); }
+BOOL CWnd::IsWindowVisible() const {
+    return m_pWidget != nullptr && m_pWidget->isVisible();
+}
 
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
     if (m_pWidget == nullptr) {
@@ -279,12 +291,13 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
         m_pWidget->move(x, y);
     }
     if (!(nFlags & SWP_NOSIZE)) {
-        const QMargins frame = m_pWidget->isWindow()
-                                   ? QMargins(m_pWidget->geometry().left() - m_pWidget->frameGeometry().left(),
-                                              m_pWidget->geometry().top() - m_pWidget->frameGeometry().top(),
-                                              m_pWidget->frameGeometry().right() - m_pWidget->geometry().right(),
-                                              m_pWidget->frameGeometry().bottom() - m_pWidget->geometry().bottom())
-                                   : QMargins();
+        const QMargins frame =
+            m_pWidget->isWindow()
+                ? QMargins(m_pWidget->geometry().left() - m_pWidget->frameGeometry().left(),
+                           m_pWidget->geometry().top() - m_pWidget->frameGeometry().top(),
+                           m_pWidget->frameGeometry().right() - m_pWidget->geometry().right(),
+                           m_pWidget->frameGeometry().bottom() - m_pWidget->geometry().bottom())
+                : QMargins();
         m_pWidget->resize(cx - frame.left() - frame.right(), cy - frame.top() - frame.bottom());
     }
     return TRUE;

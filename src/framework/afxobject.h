@@ -30,10 +30,14 @@ public:
 };
 
 // The run-time class of T; T declares `static const CRuntimeClass runtimeClass`.
-template <class T> const CRuntimeClass* RuntimeClassOf() { return &T::runtimeClass; }
+template <class T> const CRuntimeClass* RuntimeClassOf() {
+    return &T::runtimeClass;
+}
 
 // Factory for CRuntimeClass of a default-constructible class.
-template <class T> CObject* AfxCreateObject() { return new T; }
+template <class T> CObject* AfxCreateObject() {
+    return new T;
+}
 
 class CCmdTarget;
 
@@ -51,9 +55,7 @@ struct AFX_MSGMAP {
 
 namespace afx::detail {
 template <class T> struct MemberClass;
-template <class C> struct MemberClass<void (C::*)()> {
-    using type = C;
-};
+template <class C> struct MemberClass<void (C::*)()> { using type = C; };
 } // namespace afx::detail
 
 // Command entry for a member `void T::Handler()`: ON_COMMAND<&T::Handler>(id).

@@ -25,8 +25,8 @@ inline constexpr UINT AFX_IDS_APP_TITLE = 57344;
 
 // Menu: a tree of popups and items.
 struct MenuItemTemplate {
-    const char8_t* text; // nullptr: separator
-    UINT id;             // command id; 0 for a popup
+    const char8_t* text;                     // nullptr: separator
+    UINT id;                                 // command id; 0 for a popup
     std::span<const MenuItemTemplate> popup; // items of a popup
 };
 struct MenuTemplate {

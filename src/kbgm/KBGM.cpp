@@ -34,7 +34,7 @@ const std::string& dataDir() {
             const auto slash = lib.rfind('/');
             if (slash != std::string::npos) {
                 std::string candidate = lib.substr(0, slash) + "/" + KBGM_DATA_DIR_FROM_LIB;
-                struct stat st{};
+                struct stat st {};
                 if (stat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
                     return candidate;
             }

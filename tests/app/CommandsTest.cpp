@@ -54,7 +54,8 @@ TEST_F(ShellFixture, MenuBarHasTwoPopupsWithTheirItemsEnabled) {
     EXPECT_EQ(popups[1]->text(), Text(u8"ﾍﾙﾌﾟ(&H)"));
     ExpectItems(popups[0]->menu(), {{u8"オプション..."}, {nullptr}, {u8"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"}});
     ExpectItems(popups[1]->menu(), {{u8"Solvaret のﾊﾞｰｼﾞｮﾝ情報(&A)..."}});
-    EXPECT_EQ(Window()->findChildren<QShortcut*>().size(), 13); // the accelerators, none on the menu
+    EXPECT_EQ(Window()->findChildren<QShortcut*>().size(),
+              13); // the accelerators, none on the menu
 }
 
 QAction* MenuItem(QMainWindow* window, int popup, int item) {

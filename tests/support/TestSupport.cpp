@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QTimer>
 
@@ -22,7 +22,9 @@ ModalDriver::ModalDriver() : m_timer(new QTimer) {
     m_timer->start();
 }
 
-ModalDriver::~ModalDriver() { delete m_timer; }
+ModalDriver::~ModalDriver() {
+    delete m_timer;
+}
 
 void ModalDriver::Then(std::function<void(QWidget*)> action) {
     m_actions.push_back(std::move(action));
@@ -98,7 +100,9 @@ TempConfig::TempConfig() {
 
 TempConfig::~TempConfig() = default;
 
-QString TempConfig::SettingsFile() const { return m_dir.path() + "/Solvaret/Solvaret.ini"; }
+QString TempConfig::SettingsFile() const {
+    return m_dir.path() + "/Solvaret/Solvaret.ini";
+}
 
 void TempConfig::WriteFile(const std::string& content) const {
     QDir().mkpath(m_dir.path() + "/Solvaret");

@@ -38,7 +38,10 @@ public:
     void ThenClick(const QString& buttonText);
     const std::vector<SeenBox>& Boxes() const { return m_boxes; }
     int ModalsSeen() const { return m_modalsSeen; }
-    void Clear() { m_boxes.clear(); m_modalsSeen = 0; }
+    void Clear() {
+        m_boxes.clear();
+        m_modalsSeen = 0;
+    }
 
 private:
     void Poll();
