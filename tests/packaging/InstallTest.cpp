@@ -107,6 +107,9 @@ TEST_F(InstalledTree, HoldsTheProgramAndTheSoundLibraryItFinds) {
         if (entry.path().filename().string().starts_with("libkbgm.so"))
             libraries.push_back(entry.path());
     ASSERT_FALSE(libraries.empty()) << "no libkbgm.so installed";
+    // A private library: in the program's own folder, not in the system's library path.
+    for (const fs::path& library : libraries)
+        EXPECT_EQ(library.parent_path().filename(), "solvaret") << library;
     // The installed program loads the installed library, not the build tree's.
     const e2e::RunResult ldd = RunTool({"ldd", program.string()});
     const auto line = ldd.output.find("libkbgm.so");
