@@ -87,8 +87,6 @@ int Engine::start(bool withAudio, int periodMs) {
     fluid_settings_setint(settings, "synth.chorus.active", 0);
     fluid_settings_setint(settings, "audio.period-size", periodFrames(periodMs));
     fluid_settings_setint(settings, "audio.periods", kPeriods);
-    // Otherwise the server chooses a latency of its own, about 100 ms.
-    fluid_settings_setint(settings, "audio.pulseaudio.adjust-latency", 0);
 
     const std::optional<std::string> soundFont = findSoundFont(settings);
     fluid_synth_t* synth = soundFont ? new_fluid_synth(settings) : nullptr;
@@ -102,12 +100,16 @@ int Engine::start(bool withAudio, int periodMs) {
     settings_ = settings;
     if (!withAudio)
         return 0;
-    for (const char* name : {"pulseaudio", "alsa"}) {
-        fluid_settings_setstr(settings, "audio.driver", name);
-        driver_ = new_fluid_audio_driver2(settings, renderCallback, this);
-        if (driver_)
-            return 0;
-    }
+    const auto renderPeriod = [this](int frames, float* left, float* right) {
+        float* out[2] = {left, right};
+        renderCallback(this, frames, 0, nullptr, 2, out);
+    };
+    if (pulse_.start(kSampleRate, periodFrames(periodMs), renderPeriod))
+        return 0;
+    fluid_settings_setstr(settings, "audio.driver", "alsa");
+    driver_ = new_fluid_audio_driver2(settings, renderCallback, this);
+    if (driver_)
+        return 0;
     publish(nullptr, false);
     delete_fluid_synth(synth);
     delete_fluid_settings(settings);
@@ -126,7 +128,8 @@ void Engine::close() {
     std::lock_guard lifecycle(lifecycle_);
     if (!settings_)
         return;
-    // Driver first: once it is gone the callback no longer runs.
+    // Output first: once it is gone the callback no longer runs.
+    pulse_.stop();
     if (driver_)
         delete_fluid_audio_driver(driver_);
     driver_ = nullptr;

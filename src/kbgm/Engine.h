@@ -1,6 +1,7 @@
 // The synthesizer, its audio output, and the one sound that plays.
 #pragma once
 
+#include "PulseOutput.h"
 #include "Smf.h"
 
 #include <fluidsynth.h>
@@ -40,7 +41,8 @@ private:
     // Serialises open and close; never held by the audio thread.
     std::mutex lifecycle_;
     fluid_settings_t* settings_ = nullptr;
-    fluid_audio_driver_t* driver_ = nullptr;
+    PulseOutput pulse_;                      // the audio server, when there is one
+    fluid_audio_driver_t* driver_ = nullptr; // else FluidSynth's ALSA driver
 
     // Everything the audio callback touches.
     std::mutex state_;
