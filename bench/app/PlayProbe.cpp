@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pulse/simple.h>
+#include <pulse/stream.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -44,7 +45,7 @@ template <class F> F Next(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-// The sample format of the one playback stream, from pa_simple_new.
+// The sample format of the one playback stream, from pa_simple_new or pa_stream_new.
 pa_sample_format_t g_format = PA_SAMPLE_S16LE;
 int g_channels = 2;
 
@@ -90,17 +91,50 @@ pa_simple* pa_simple_new(const char* server, const char* name, pa_stream_directi
     return next(server, name, dir, dev, stream_name, ss, map, attr, error);
 }
 
-int pa_simple_write(pa_simple* s, const void* data, std::size_t bytes, int* error) {
-    static const auto next = Next<decltype(&pa_simple_write)>("pa_simple_write");
-    static const bool logWrites = [] {
+pa_stream* pa_stream_new(pa_context* c, const char* name, const pa_sample_spec* ss,
+                         const pa_channel_map* map) {
+    static const auto next = Next<decltype(&pa_stream_new)>("pa_stream_new");
+    if (ss != nullptr) {
+        g_format = ss->format;
+        g_channels = ss->channels > 0 ? ss->channels : 1;
+    }
+    return next(c, name, ss, map);
+}
+
+} // extern "C"
+
+namespace {
+bool LogWrites() {
+    static const bool log = [] {
         const char* v = std::getenv("BENCH_PROBE_WRITES");
         return v == nullptr || std::strcmp(v, "0") != 0;
     }();
-    const long frame = logWrites ? FirstSoundingFrame(data, bytes) : -1;
-    const int result = next(s, data, bytes, error);
-    if (logWrites)
+    return log;
+}
+
+// Runs one hand-over of a buffer to the server and notes it.
+template <class Write> auto Handed(const void* data, std::size_t bytes, Write write) {
+    const long frame = LogWrites() ? FirstSoundingFrame(data, bytes) : -1;
+    const auto result = write();
+    if (LogWrites())
         Note("write", Now(), frame);
     return result;
+}
+} // namespace
+
+extern "C" {
+
+// FluidSynth's own PulseAudio driver (the reference) writes through the simple API ...
+int pa_simple_write(pa_simple* s, const void* data, std::size_t bytes, int* error) {
+    static const auto next = Next<decltype(&pa_simple_write)>("pa_simple_write");
+    return Handed(data, bytes, [&] { return next(s, data, bytes, error); });
+}
+
+// ... the sound library through the asynchronous one.
+int pa_stream_write(pa_stream* p, const void* data, std::size_t nbytes, pa_free_cb_t free_cb,
+                    int64_t offset, pa_seek_mode_t seek) {
+    static const auto next = Next<decltype(&pa_stream_write)>("pa_stream_write");
+    return Handed(data, nbytes, [&] { return next(p, data, nbytes, free_cb, offset, seek); });
 }
 
 } // extern "C"

@@ -30,17 +30,15 @@ extern "C" {
  *
  * periodMs is the length of one audio period in milliseconds, clamped to 2..100 (10 gives 480
  * frames at the library's 48 kHz). A played sound starts with the next period rendered; the
- * output then buffers about one period more (PulseAudio asks the server for one period, ALSA
- * keeps two).
+ * output buffers two periods (the audio server asks for one period at a time; ALSA keeps two).
  * device selects the output; -1 is the system's default output (the audio server, else ALSA's
  * default device), and no other value is accepted at present (KBGM_ERR_ARGUMENT).
  *
  * The SoundFont is the file named by the environment variable SOLVARET_SOUNDFONT when it is set
- * and not empty
- * (a file that is not a SoundFont then fails, KBGM_ERR_SOUNDFONT), else FluidSynth's default
- * SoundFont, else the first SoundFont found in the standard places.
- * Fails when no SoundFont or no audio output is available; loading still works afterwards, only
- * KBGMPlay fails. Opening an open library returns 0 and changes nothing. */
+ * and not empty (a file that is not a SoundFont then fails, KBGM_ERR_SOUNDFONT), else FluidSynth's
+ * default SoundFont, else the first SoundFont found in the standard places. Fails when no SoundFont
+ * or no audio output is available; loading still works afterwards, only KBGMPlay fails. Opening an
+ * open library returns 0 and changes nothing. */
 KBGM_API int KBGMOpen(int periodMs, int device);
 
 /* Reads the Standard MIDI File at path and stores a new nonzero handle for it in *sound.

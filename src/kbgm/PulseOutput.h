@@ -1,12 +1,15 @@
-// Playback through the PulseAudio server (or PipeWire's PulseAudio service)
-// on a thread of its own, one period at a time. Unlike FluidSynth's own
-// PulseAudio driver it asks the server for one request per period, so the
-// output wakes up once a period instead of many times.
+// Playback through the PulseAudio server (or PipeWire's PulseAudio service).
+// The server asks for one period at a time and the period is rendered right
+// in that request, on the client's own event thread: one wake-up per period,
+// where FluidSynth's PulseAudio driver wakes several threads many times.
 #pragma once
 
-#include <atomic>
 #include <functional>
-#include <thread>
+#include <vector>
+
+struct pa_threaded_mainloop;
+struct pa_context;
+struct pa_stream;
 
 namespace kbgm {
 
@@ -16,18 +19,23 @@ public:
     using Render = std::function<void(int frames, float* left, float* right)>;
 
     ~PulseOutput() { stop(); }
-    // Connects to the server; false when there is none. The server's buffer
-    // holds two periods.
+    // Connects to the server and starts playing; false when there is no
+    // server. The server's buffer holds two periods.
     bool start(int sampleRate, int periodFrames, Render render);
-    // Ends the thread; the render function is not called any more.
+    // Stops playing; the render function is not called any more.
     void stop();
 
 private:
-    void run(void* stream, int periodFrames);
+    static void onContextState(pa_context* context, void* self);
+    static void onStreamState(pa_stream* stream, void* self);
+    static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
+    bool waitReady(); // with the loop locked
 
     Render render_;
-    std::thread thread_;
-    std::atomic<bool> running_{false};
+    std::vector<float> left_, right_; // one request's channels, kept between requests
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
 };
 
 } // namespace kbgm
