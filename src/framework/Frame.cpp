@@ -1,6 +1,7 @@
 // The frame window: a QMainWindow with the menu bar, accelerators and icon of
 // its resource, the view as its central widget, the caption, the outer size
 // limits, and the command route view -> document -> frame -> application.
+#include "FrameExtents.h"
 #include "WndBridge.h"
 #include "afxapp.h"
 #include "afxdoc.h"
@@ -267,6 +268,13 @@ void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL bMakeVisible) {
 }
 
 void CFrameWnd::ActivateFrame(int nCmdShow) {
+    if (!m_bFrameAsked && GetWidget() != nullptr && GetWidget()->isWindow()) {
+        // Sized right from the first appearance: learn the frame before mapping.
+        m_bFrameAsked = true;
+        const QMargins frame = afx::RequestFrameExtents(GetWidget());
+        m_announcedFrame = {frame.left() + frame.right(), frame.top() + frame.bottom()};
+        RecalcSizeLimits();
+    }
     if (nCmdShow == -1) {
         nCmdShow = GetWidget() != nullptr && GetWidget()->isMinimized() ? SW_RESTORE : SW_SHOW;
     }
@@ -363,8 +371,12 @@ void CFrameWnd::RecalcSizeLimits() {
     if (widget == nullptr || !widget->isWindow()) {
         return;
     }
-    // The window manager's frame around the client area (0 until it is known).
-    const QSize frame = widget->frameGeometry().size() - widget->geometry().size();
+    // The window manager's frame around the client area: as the window system
+    // reports it, else as the window manager announced it, else 0.
+    QSize frame = widget->frameGeometry().size() - widget->geometry().size();
+    if (frame.isNull()) {
+        frame = QSize(m_announcedFrame.cx, m_announcedFrame.cy);
+    }
     const QScreen* screen = widget->screen();
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     MINMAXINFO info{};

@@ -212,4 +212,8 @@ protected:
 
 private:
     CView* m_pViewActive = nullptr;
+    // The window manager's frame as it announced it before the window was
+    // first shown (width and height added up), until the window system reports it.
+    SIZE m_announcedFrame{};
+    bool m_bFrameAsked = false;
 };

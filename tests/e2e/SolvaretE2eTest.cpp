@@ -26,8 +26,9 @@ protected:
         ASSERT_TRUE(found) << "no window mapped; program " << DescribeStatus(app.Stop()) << "\n"
                            << SolvaretLog(desktop);
         window.emplace(*found);
-        // The frame arrives after mapping and the program then fits itself into 140 x 200;
-        // pictures are taken of the settled window. The first test checks the size.
+        // The program asks the window manager for its frame before mapping, so the window
+        // is 140 x 200 from its first appearance; pictures are taken of the settled window.
+        firstOuterSize = window->OuterSize();
         SettledOuterSize();
     }
 
@@ -98,6 +99,7 @@ protected:
     DesktopSession desktop;
     Process app;
     std::optional<XWindow> window;
+    std::pair<int, int> firstOuterSize{}; // as first seen mapped
     std::chrono::steady_clock::time_point startedAt;
 };
 
@@ -109,6 +111,7 @@ TEST_F(SolvaretOnDesktop, MapsTheCaptionedWindowAboveOthersAt140By200) {
     const std::vector<std::string> state = window->Atoms("_NET_WM_STATE");
     EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), state.end())
         << "_NET_WM_STATE has no _NET_WM_STATE_ABOVE";
+    EXPECT_EQ(firstOuterSize, (std::pair{kOuterWidth, kOuterHeight}));
     EXPECT_EQ(SettledOuterSize(), (std::pair{kOuterWidth, kOuterHeight})) << window->Describe();
     EXPECT_EQ(OuterSizeOver(1s), (std::pair{kOuterWidth, kOuterHeight}));
 }
