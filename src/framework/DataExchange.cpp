@@ -72,7 +72,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
     // Spaces before and after the digits are allowed.
     const std::optional<UINT> parsed = afx::ParseUnsigned32(edit->text().trimmed());
     if (!parsed) {
-        AfxMessageBox(afx::ToCp932(afx::FromResource(kNotAnUnsigned)).c_str(), MB_ICONEXCLAMATION);
+        afx::MessageBox(afx::FromResource(kNotAnUnsigned), MB_ICONEXCLAMATION);
         pDX->Fail();
     }
     value = *parsed;

@@ -1,4 +1,5 @@
 #include "DialogBuilder.h"
+#include "FrameExtents.h"
 
 #include "afxapp.h"
 #include "afxdlg.h"
@@ -22,13 +23,6 @@ private:
     CDialog* m_dlg;
 };
 
-QMargins FrameMargins(const QWidget* window) {
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(),
-            frame.right() - client.right(), frame.bottom() - client.bottom()};
-}
-
 // Centres window's frame over owner's (over the screen without one), kept on
 // the screen. Before the window manager has framed the window, its frame is
 // taken to be as wide as the owner's.
@@ -36,9 +30,9 @@ void CentreOver(QWidget* window, const QWidget* owner) {
     const QScreen* screen = owner != nullptr ? owner->screen() : window->screen();
     const QRect avail = screen != nullptr ? screen->availableGeometry() : QRect();
     const QPoint centre = owner != nullptr ? owner->frameGeometry().center() : avail.center();
-    QMargins margins = FrameMargins(window);
+    QMargins margins = afx::FrameMargins(window);
     if (margins.isNull() && owner != nullptr) {
-        margins = FrameMargins(owner);
+        margins = afx::FrameMargins(owner);
     }
     const QSize size = window->size().grownBy(margins);
     QPoint topLeft(centre.x() - size.width() / 2, centre.y() - size.height() / 2);

@@ -76,14 +76,14 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL b
     } else {
         doc = CreateNewDocument();
         if (doc == nullptr) {
-            AfxMessageBox(afx::ToCp932(afx::FromResource(kCreateFailed)).c_str());
+            afx::MessageBox(afx::FromResource(kCreateFailed));
             return nullptr;
         }
     }
     if (frame == nullptr) {
         frame = CreateNewFrame(doc);
         if (frame == nullptr) {
-            AfxMessageBox(afx::ToCp932(afx::FromResource(kCreateFailed)).c_str());
+            afx::MessageBox(afx::FromResource(kCreateFailed));
             if (created) {
                 delete doc;
             }

@@ -18,7 +18,7 @@ QString PathText(const std::string& path) {
 
 void ReportFileError(const char8_t* message, const std::string& path) {
     const QString text = afx::FromResource(message).arg(PathText(path));
-    AfxMessageBox(afx::ToCp932(text).c_str(), MB_OK | MB_ICONEXCLAMATION);
+    afx::MessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // Opens a file for reading or writing; a folder is no file to read.
@@ -120,7 +120,7 @@ BOOL CDocument::SaveModified() {
         return TRUE;
     }
     const QString text = afx::FromResource(kSaveChanges).arg(afx::FromCp932(m_strTitle));
-    switch (AfxMessageBox(afx::ToCp932(text).c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    switch (afx::MessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDYES:
         return DoFileSave();
     case IDNO:

@@ -373,7 +373,8 @@ void CFrameWnd::RecalcSizeLimits() {
     }
     // The window manager's frame around the client area: as the window system
     // reports it, else as the window manager announced it, else 0.
-    QSize frame = widget->frameGeometry().size() - widget->geometry().size();
+    const QMargins margins = afx::FrameMargins(widget);
+    QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
     if (frame.isNull()) {
         frame = QSize(m_announcedFrame.cx, m_announcedFrame.cy);
     }

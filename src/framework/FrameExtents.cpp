@@ -47,6 +47,13 @@ bool Supported(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom) {
 }
 } // namespace
 
+QMargins FrameMargins(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
 QMargins RequestFrameExtents(QWidget* window) {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                                    : nullptr;

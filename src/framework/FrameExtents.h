@@ -1,5 +1,5 @@
 // Private to the framework: the window manager's frame around a top-level
-// window that is not mapped yet.
+// window, as the window system reports it and before the window is mapped.
 #pragma once
 
 #include <QMargins>
@@ -7,6 +7,10 @@
 class QWidget;
 
 namespace afx {
+// The frame around window as the window system reports it (empty until the
+// window manager has framed the window).
+QMargins FrameMargins(const QWidget* window);
+
 // Asks the window manager which frame it will put around window
 // (_NET_REQUEST_FRAME_EXTENTS, X11 only) and waits briefly for the answer.
 // Empty margins where the window system or the window manager cannot tell.

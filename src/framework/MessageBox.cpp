@@ -53,7 +53,7 @@ std::vector<ButtonSpec> ButtonsOf(UINT nType) {
 }
 } // namespace
 
-int AfxMessageBox(const char* lpszText, UINT nType, UINT) {
+int afx::MessageBox(const QString& text, UINT nType) {
     CWnd* main = AfxGetMainWnd();
     QWidget* parent = QApplication::activeModalWidget();
     if (parent == nullptr && main != nullptr) {
@@ -61,7 +61,7 @@ int AfxMessageBox(const char* lpszText, UINT nType, UINT) {
     }
     QMessageBox box(parent);
     box.setWindowTitle(AppName());
-    box.setText(afx::FromCp932(lpszText != nullptr ? lpszText : ""));
+    box.setText(text);
     box.setTextFormat(Qt::PlainText);
     box.setIcon(IconOf(nType));
     const std::vector<ButtonSpec> specs = ButtonsOf(nType);
@@ -82,7 +82,10 @@ int AfxMessageBox(const char* lpszText, UINT nType, UINT) {
     return specs.back().id;
 }
 
-int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
-    const QString text = afx::FromResource(afx::LoadString(nIDPrompt));
-    return AfxMessageBox(afx::ToCp932(text).c_str(), nType, nIDHelp);
+int AfxMessageBox(const char* lpszText, UINT nType, UINT) {
+    return afx::MessageBox(afx::FromCp932(lpszText != nullptr ? lpszText : ""), nType);
+}
+
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT) {
+    return afx::MessageBox(afx::FromResource(afx::LoadString(nIDPrompt)), nType);
 }

@@ -1,3 +1,4 @@
+#include "FrameExtents.h"
 #include "WndBridge.h"
 
 #include <QCoreApplication>
@@ -291,13 +292,7 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
         m_pWidget->move(x, y);
     }
     if (!(nFlags & SWP_NOSIZE)) {
-        const QMargins frame =
-            m_pWidget->isWindow()
-                ? QMargins(m_pWidget->geometry().left() - m_pWidget->frameGeometry().left(),
-                           m_pWidget->geometry().top() - m_pWidget->frameGeometry().top(),
-                           m_pWidget->frameGeometry().right() - m_pWidget->geometry().right(),
-                           m_pWidget->frameGeometry().bottom() - m_pWidget->geometry().bottom())
-                : QMargins();
+        const QMargins frame = m_pWidget->isWindow() ? afx::FrameMargins(m_pWidget) : QMargins();
         m_pWidget->resize(cx - frame.left() - frame.right(), cy - frame.top() - frame.bottom());
     }
     return TRUE;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QString;
 class CWnd;
 class CFrameWnd;
 class CDocTemplate;
@@ -124,6 +125,9 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = 0);
 void Sleep(DWORD dwMilliseconds);
 
 namespace afx {
+// AfxMessageBox for the framework's own (Unicode) texts.
+int MessageBox(const QString& text, UINT nType = MB_OK);
+
 // Called by Sleep before it blocks (the painting view presents its drawing).
 // The scope restores the hook that was set before it (repaints can nest).
 class BeforeSleepScope {
