@@ -2,6 +2,7 @@
 
 #include "KBGM.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <iconv.h>
@@ -42,8 +43,10 @@ int readBounded(const std::string& path, std::vector<std::uint8_t>& bytes, int* 
     int result = KBGM_ERR_FILE;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
         static_cast<std::uint64_t>(st.st_size) <= kMaxSmfBytes) {
-        // One byte more than the limit, so a file that grew since fstat is caught.
-        bytes.resize(kMaxSmfBytes + 1);
+        // Room for the file and one byte more, so that a file that grew since fstat
+        // is noticed; it may grow up to one byte over the limit, which fails.
+        constexpr std::size_t kOverLimit = kMaxSmfBytes + 1;
+        bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
         std::size_t got = 0;
         for (;;) {
             const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
@@ -54,8 +57,10 @@ int readBounded(const std::string& path, std::vector<std::uint8_t>& bytes, int* 
                 break;
             }
             got += static_cast<std::size_t>(n);
-            if (got == bytes.size())
+            if (got == kOverLimit)
                 break; // over the limit
+            if (got == bytes.size())
+                bytes.resize(std::min(2 * bytes.size(), kOverLimit));
         }
         if (got > kMaxSmfBytes)
             result = KBGM_ERR_FILE;
