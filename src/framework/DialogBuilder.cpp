@@ -134,6 +134,13 @@ QFont DialogFont(const DialogTemplate& tmpl) {
     return font;
 }
 
+QFont UiFont() {
+    DialogTemplate tmpl{};
+    tmpl.fontName = u8"ＭＳ Ｐゴシック";
+    tmpl.fontPointSize = 9;
+    return DialogFont(tmpl);
+}
+
 DialogBaseUnits BaseUnitsOf(const QFont& font) {
     const QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance(

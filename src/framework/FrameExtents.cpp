@@ -1,11 +1,13 @@
 #include "FrameExtents.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -52,6 +54,25 @@ QMargins FrameMargins(const QWidget* window) {
     const QRect client = window->geometry();
     return {client.left() - frame.left(), client.top() - frame.top(),
             frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+void CentreOver(QWidget* window, const QWidget* owner) {
+    const QScreen* screen = owner != nullptr ? owner->screen() : window->screen();
+    const QRect avail = screen != nullptr ? screen->availableGeometry() : QRect();
+    const QPoint centre = owner != nullptr ? owner->frameGeometry().center() : avail.center();
+    QMargins margins = FrameMargins(window);
+    if (margins.isNull() && owner != nullptr) {
+        margins = FrameMargins(owner);
+    }
+    const QSize size = window->size().grownBy(margins);
+    QPoint topLeft(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
+    if (avail.isValid()) {
+        topLeft.setX(std::clamp(topLeft.x(), avail.left(),
+                                std::max(avail.left(), avail.right() + 1 - size.width())));
+        topLeft.setY(std::clamp(topLeft.y(), avail.top(),
+                                std::max(avail.top(), avail.bottom() + 1 - size.height())));
+    }
+    window->move(topLeft); // a window's position is that of its frame
 }
 
 QMargins RequestFrameExtents(QWidget* window) {

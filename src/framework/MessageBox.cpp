@@ -1,12 +1,53 @@
+#include "DialogBuilder.h"
+#include "FrameExtents.h"
 #include "afxapp.h"
 #include "afxres.h"
 #include "afxwnd.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
+// A message box opens centred over the main window once that is on screen,
+// else centred on the screen. A main window just shown may not have been
+// placed by the window manager yet: the box follows it until it has been.
+class CentredBox : public QMessageBox {
+public:
+    CentredBox(QWidget* parent, QWidget* main) : QMessageBox(parent), m_main(main) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event); // gives the box its final size
+        const bool shown = m_main != nullptr && m_main->isVisible() && !m_main->isMinimized();
+        afx::CentreOver(this, shown ? m_main.data() : nullptr);
+        if (shown && !Placed()) {
+            m_main->installEventFilter(this);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_main && (event->type() == QEvent::Move || event->type() == QEvent::Show)) {
+            afx::CentreOver(this, m_main);
+            if (Placed()) {
+                m_main->removeEventFilter(this);
+            }
+        }
+        return QMessageBox::eventFilter(watched, event);
+    }
+
+private:
+    // Whether the window manager has put the main window on screen.
+    bool Placed() const {
+        const QWindow* window = m_main->windowHandle();
+        return window == nullptr || window->isExposed();
+    }
+
+    QPointer<QWidget> m_main;
+};
+
 QString AppName() {
     CWinApp* app = AfxGetApp();
     return app != nullptr && app->m_pszAppName != nullptr ? afx::FromCp932(app->m_pszAppName)
@@ -55,11 +96,14 @@ std::vector<ButtonSpec> ButtonsOf(UINT nType) {
 
 int afx::MessageBox(const QString& text, UINT nType) {
     CWnd* main = AfxGetMainWnd();
+    QWidget* mainWidget = main != nullptr ? main->GetWidget() : nullptr;
     QWidget* parent = QApplication::activeModalWidget();
-    if (parent == nullptr && main != nullptr) {
-        parent = main->GetWidget();
+    if (parent == nullptr) {
+        parent = mainWidget;
     }
-    QMessageBox box(parent);
+    CentredBox box(parent, mainWidget);
+    // The dialogs' Japanese font, one face for the whole text.
+    box.setFont(afx::UiFont());
     box.setWindowTitle(AppName());
     box.setText(text);
     box.setTextFormat(Qt::PlainText);
