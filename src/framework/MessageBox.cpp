@@ -8,44 +8,55 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
 // A message box opens centred over the main window once that is on screen,
 // else centred on the screen. A main window just shown may not have been
-// placed by the window manager yet: the box follows it until it has been.
+// placed by the window manager yet, nor the box framed: the box follows
+// until both are on screen (a second at most).
 class CentredBox : public QMessageBox {
 public:
-    CentredBox(QWidget* parent, QWidget* main) : QMessageBox(parent), m_main(main) {}
+    CentredBox(QWidget* parent, QWidget* main) : QMessageBox(parent), m_main(main) {
+        m_follow.setInterval(20);
+        connect(&m_follow, &QTimer::timeout, this, [this] { Follow(); });
+    }
 
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event); // gives the box its final size
-        const bool shown = m_main != nullptr && m_main->isVisible() && !m_main->isMinimized();
-        afx::CentreOver(this, shown ? m_main.data() : nullptr);
-        if (shown && !Placed()) {
-            m_main->installEventFilter(this);
+        m_over = m_main != nullptr && m_main->isVisible() && !m_main->isMinimized() ? m_main
+                                                                                    : nullptr;
+        afx::CentreOver(this, m_over);
+        m_ticks = 0;
+        if (m_over != nullptr && !(Placed(m_over) && Placed(this))) {
+            m_follow.start();
         }
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_main && (event->type() == QEvent::Move || event->type() == QEvent::Show)) {
-            afx::CentreOver(this, m_main);
-            if (Placed()) {
-                m_main->removeEventFilter(this);
-            }
-        }
-        return QMessageBox::eventFilter(watched, event);
     }
 
 private:
-    // Whether the window manager has put the main window on screen.
-    bool Placed() const {
-        const QWindow* window = m_main->windowHandle();
-        return window == nullptr || window->isExposed();
+    void Follow() {
+        const bool placed = m_over != nullptr && Placed(m_over) && Placed(this);
+        if (m_over != nullptr) {
+            afx::CentreOver(this, m_over);
+        }
+        if (placed || m_over == nullptr || ++m_ticks >= kMaxTicks) {
+            m_follow.stop();
+        }
     }
 
+    // Whether the window manager has put window on screen, framed.
+    static bool Placed(const QWidget* window) {
+        const QWindow* handle = window->windowHandle();
+        return handle == nullptr || (handle->isExposed() && !afx::FrameMargins(window).isNull());
+    }
+
+    static constexpr int kMaxTicks = 50;
     QPointer<QWidget> m_main;
+    QPointer<QWidget> m_over;
+    QTimer m_follow;
+    int m_ticks = 0;
 };
 
 QString AppName() {

@@ -5,32 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
 namespace e2e {
 namespace {
-
-// The first mapped window of pid captioned caption, polled until timeout.
-std::optional<std::string> WaitForCaptioned(const DesktopSession& desktop, pid_t pid,
-                                            const std::string& caption,
-                                            std::chrono::milliseconds timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    do {
-        const RunResult found =
-            desktop.Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
-        std::istringstream ids(found.output);
-        std::string id;
-        while (ids >> id) {
-            if (XWindow(desktop, id).Utf8Property("_NET_WM_NAME") == caption)
-                return id;
-        }
-        std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() < until);
-    return std::nullopt;
-}
 
 TEST(FilesOnDesktop, FifoOnTheCommandLineGetsTheMessageWithinASecond) {
     DesktopSession desktop;
@@ -41,7 +21,8 @@ TEST(FilesOnDesktop, FifoOnTheCommandLineGetsTheMessageWithinASecond) {
     const auto timeToMessage = [&](const std::filesystem::path& path) {
         const auto started = std::chrono::steady_clock::now();
         Process app = StartSolvaret(desktop, {.args = {path.string()}});
-        const std::optional<std::string> box = WaitForCaptioned(desktop, app.Pid(), "Solvaret", 20s);
+        const std::optional<XWindow> box =
+            XWindow::WaitForCaptioned(desktop, app.Pid(), "Solvaret", 20s);
         const auto took = std::chrono::steady_clock::now() - started;
         EXPECT_TRUE(box) << "no message box for " << path << "\n" << SolvaretLog(desktop);
         if (!box)
@@ -50,8 +31,8 @@ TEST(FilesOnDesktop, FifoOnTheCommandLineGetsTheMessageWithinASecond) {
         // not have the focus yet: press again until it has gone.
         std::optional<int> status;
         for (int press = 0; press < 20 && !status; ++press) {
-            XWindow(desktop, *box).Xdotool({"windowactivate", "--sync", "%w"});
-            XWindow(desktop, *box).Xdotool({"key", "--window", "%w", "Return"});
+            box->Xdotool({"windowactivate", "--sync", "%w"});
+            box->Xdotool({"key", "--window", "%w", "Return"});
             status = app.Wait(500ms);
         }
         EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1)

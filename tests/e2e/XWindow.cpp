@@ -143,6 +143,25 @@ std::optional<XWindow> XWindow::WaitForWindowOf(const DesktopSession& desktop, p
     return std::nullopt;
 }
 
+std::optional<XWindow> XWindow::WaitForCaptioned(const DesktopSession& desktop, pid_t pid,
+                                                 const std::string& caption,
+                                                 std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    do {
+        const RunResult found =
+            desktop.Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
+        std::istringstream ids(found.output);
+        std::string id;
+        while (ids >> id) {
+            XWindow window(desktop, id);
+            if (window.Utf8Property("_NET_WM_NAME") == caption)
+                return window;
+        }
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < until);
+    return std::nullopt;
+}
+
 std::string XWindow::Prop(const std::vector<std::string>& options, const std::string& name) const {
     std::vector<std::string> argv{"xprop", "-id", m_id, "-notype"};
     argv.insert(argv.end(), options.begin(), options.end());
