@@ -37,9 +37,9 @@ void Prepare(QFileDialog& dialog, bool save) {
     dialog.setLabelText(QFileDialog::Reject, FromResource(u8"キャンセル"));
     // A label shows its mnemonic as an underlined letter only with a buddy;
     // Qt's dialog gives one to the file-name label alone.
-    for (const auto& [label, field] : {std::pair{"lookInLabel", "lookInCombo"},
-                                       std::pair{"fileNameLabel", "fileNameEdit"},
-                                       std::pair{"fileTypeLabel", "fileTypeCombo"}}) {
+    for (const auto& [label, field] :
+         {std::pair{"lookInLabel", "lookInCombo"}, std::pair{"fileNameLabel", "fileNameEdit"},
+          std::pair{"fileTypeLabel", "fileTypeCombo"}}) {
         auto* text = dialog.findChild<QLabel*>(label);
         auto* buddy = dialog.findChild<QWidget*>(field);
         if (text != nullptr && buddy != nullptr) {

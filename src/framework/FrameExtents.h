@@ -4,6 +4,8 @@
 
 #include <QMargins>
 
+#include <functional>
+
 class QWidget;
 
 namespace afx {
@@ -20,4 +22,9 @@ void CentreOver(QWidget* window, const QWidget* owner);
 // (_NET_REQUEST_FRAME_EXTENTS, X11 only) and waits briefly for the answer.
 // Empty margins where the window system or the window manager cannot tell.
 QMargins RequestFrameExtents(QWidget* window);
+
+// Calls changed whenever the window manager changes the frame around window
+// (_NET_FRAME_EXTENTS, X11 only): taking the decorations away, fullscreen.
+// changed gets the new frame; the watch ends with window.
+void WatchFrameExtents(QWidget* window, std::function<void(const QMargins&)> changed);
 } // namespace afx

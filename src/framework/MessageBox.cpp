@@ -26,8 +26,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event); // gives the box its final size
-        m_over = m_main != nullptr && m_main->isVisible() && !m_main->isMinimized() ? m_main
-                                                                                    : nullptr;
+        m_over =
+            m_main != nullptr && m_main->isVisible() && !m_main->isMinimized() ? m_main : nullptr;
         afx::CentreOver(this, m_over);
         m_ticks = 0;
         if (m_over != nullptr && !(Placed(m_over) && Placed(this))) {

@@ -216,4 +216,5 @@ private:
     // first shown (width and height added up), until the window system reports it.
     SIZE m_announcedFrame{};
     bool m_bFrameAsked = false;
+    bool m_bFrameChanged = false; // m_announcedFrame: the window manager's latest frame
 };

@@ -12,7 +12,7 @@ namespace {
 
 struct LabelsSeen {
     std::vector<std::string> literalAmpersands; // labels that would show their "&"
-    std::map<char, std::string> focusByKey;      // Alt+letter -> object name of the focus
+    std::map<char, std::string> focusByKey;     // Alt+letter -> object name of the focus
 };
 
 LabelsSeen LookAtLabels(QWidget* modal) {
@@ -22,7 +22,8 @@ LabelsSeen LookAtLabels(QWidget* modal) {
         return seen;
     }
     for (QLabel* label : dialog->findChildren<QLabel*>()) {
-        if (label->isVisibleTo(dialog) && label->text().contains(u'&') && label->buddy() == nullptr) {
+        if (label->isVisibleTo(dialog) && label->text().contains(u'&') &&
+            label->buddy() == nullptr) {
             seen.literalAmpersands.push_back(label->text().toStdString());
         }
     }

@@ -42,8 +42,9 @@ void Watch(testing_support::ModalDriver& modals, BoxSeen& seen) {
     });
 }
 
-const char* const kMessage = "\x95\x5c\x8e\xa6\x8a\xd4\x8a\x75\x82\xcd 100 \x88\xc8\x8f\xe3 10000 "
-                             "\x88\xc8\x89\xba\x82\xc9\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2\x81\x42";
+const char* const kMessage =
+    "\x95\x5c\x8e\xa6\x8a\xd4\x8a\x75\x82\xcd 100 \x88\xc8\x8f\xe3 10000 "
+    "\x88\xc8\x89\xba\x82\xc9\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2\x81\x42";
 
 TEST_F(ShellFixture, MessageBoxOpensCentredOverTheMainWindowInTheDialogsFace) {
     StoreSettings("Interval=100000\n");
@@ -56,8 +57,8 @@ TEST_F(ShellFixture, MessageBoxOpensCentredOverTheMainWindowInTheDialogsFace) {
     ASSERT_EQ(modals->Boxes().size(), 1u);
     const QPoint centre = Window()->frameGeometry().center();
     EXPECT_LE((seen.frame.center() - centre).manhattanLength(), 2)
-        << "box at " << seen.frame.x() << "," << seen.frame.y() << " " << seen.frame.width()
-        << "x" << seen.frame.height() << ", window centre " << centre.x() << "," << centre.y();
+        << "box at " << seen.frame.x() << "," << seen.frame.y() << " " << seen.frame.width() << "x"
+        << seen.frame.height() << ", window centre " << centre.x() << "," << centre.y();
     EXPECT_EQ(seen.family, "IPAPGothic");
     EXPECT_EQ(seen.faces, std::set<QString>{"IPAPGothic"});
 }
