@@ -67,8 +67,8 @@ private:
     std::thread m_thread;
 };
 
-// The special files of the cases: a FIFO in the test's folder, or a device.
-QString MakeSpecial(ShellFixture& test, const char* kind) {
+// The paths of the cases: a FIFO in the test's folder, or a device.
+QString MakeNonRegular(ShellFixture& test, const char* kind) {
     if (std::string(kind) == "fifo") {
         const QString fifo = test.PathOf("pipe");
         EXPECT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -82,10 +82,10 @@ bool IsFifo(const QString& path) {
     return stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
 }
 
-class SpecialPath : public ShellFixture, public ::testing::WithParamInterface<const char*> {};
+class NonRegularPath : public ShellFixture, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(SpecialPath, OnTheCommandLineEndsStartUpAfterTheMessage) {
-    const QString path = MakeSpecial(*this, GetParam());
+TEST_P(NonRegularPath, OnTheCommandLineEndsStartUpAfterTheMessage) {
+    const QString path = MakeNonRegular(*this, GetParam());
     FifoRescue rescue(path);
     EXPECT_FALSE(Start({path.toStdString()}));
     EXPECT_FALSE(rescue.Finish()) << "blocked opening " << path.toStdString();
@@ -97,10 +97,10 @@ TEST_P(SpecialPath, OnTheCommandLineEndsStartUpAfterTheMessage) {
         << modals->Boxes()[0].text.toStdString();
 }
 
-TEST_P(SpecialPath, OpenIsRefusedAndTheDrillRunsOn) {
+TEST_P(NonRegularPath, OpenIsRefusedAndTheDrillRunsOn) {
     StoreSettings("Interval=100000\n");
     StartAndSettle();
-    const QString path = MakeSpecial(*this, GetParam());
+    const QString path = MakeNonRegular(*this, GetParam());
     FifoRescue rescue(path);
     modals->Then([&](QWidget* modal) { ChooseFile(modal, path); });
     Command(ID_FILE_OPEN);
@@ -114,10 +114,10 @@ TEST_P(SpecialPath, OpenIsRefusedAndTheDrillRunsOn) {
     EXPECT_EQ(View()->GetTimerPeriod(NOTE_TIMER_ID), 100000u);
 }
 
-TEST_P(SpecialPath, SaveOverItIsRefusedAndLeavesItAsItWas) {
+TEST_P(NonRegularPath, SaveOverItIsRefusedAndLeavesItAsItWas) {
     StoreSettings("Interval=100000\n");
     StartAndSettle();
-    const QString path = MakeSpecial(*this, GetParam());
+    const QString path = MakeNonRegular(*this, GetParam());
     const bool fifo = IsFifo(path);
     FifoRescue rescue(path);
     modals->Then([&](QWidget* modal) { ChooseFile(modal, path); });
@@ -133,7 +133,7 @@ TEST_P(SpecialPath, SaveOverItIsRefusedAndLeavesItAsItWas) {
     EXPECT_EQ(Caption(), Text(u8"読む - Solvaret"));
 }
 
-INSTANTIATE_TEST_SUITE_P(FifoOrDevice, SpecialPath, ::testing::Values("fifo", "device"));
+INSTANTIATE_TEST_SUITE_P(FifoOrDevice, NonRegularPath, ::testing::Values("fifo", "device"));
 
 TEST_F(ShellFixture, SaveKeepsTheReplacedFilesPermissions) {
     StoreSettings("Interval=100000\n");
