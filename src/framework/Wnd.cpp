@@ -1,4 +1,5 @@
 #include "FrameExtents.h"
+#include "ViewWidget.h"
 #include "WndBridge.h"
 
 #include <QCoreApplication>
@@ -70,6 +71,12 @@ void WndBridge::Exposed(const QWindow* handle, const QExposeEvent* event) {
     QT_WARNING_POP
     const QRect mine(m_widget->mapTo(m_widget->window(), QPoint()), m_widget->size());
     if (handle->isExposed() && m_widget->isVisible() && region.intersects(mine)) {
+        // A view's picture is erased at once, as Windows erases what it uncovers: the
+        // window system then shows the background, not the last picture, until the
+        // repaint has drawn the note again.
+        if (auto* view = dynamic_cast<ViewWidget*>(m_widget)) {
+            view->Erase();
+        }
         m_wnd->InvalidateRect(nullptr, TRUE);
     }
 }

@@ -109,6 +109,7 @@ TEST_F(ViewPaintTest, AnExposeOverTheViewRepaintsItInWholeOnceErased) {
     parts += QRect(100, 100, 30, 30);
     Expose(host, parts);
     Expose(host, QRegion(QRect(0, 140, 150, 10))); // before the repaint has run
+    EXPECT_FALSE(RowIsBlack(10)) << "the last picture was not erased at the expose";
     ASSERT_TRUE(testing_support::PumpUntil([&] { return view->draws > 0; }));
     testing_support::Pump(30);
     EXPECT_EQ(view->draws, 1) << "exposes before a repaint make one repaint";
