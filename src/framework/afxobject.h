@@ -17,8 +17,6 @@ struct CRuntimeClass {
     CRuntimeClass(const char* name, CObject* (*create)(), const CRuntimeClass* base);
     CObject* CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
     bool IsDerivedFrom(const CRuntimeClass* base) const;
-    // The registered class of that name, or nullptr.
-    static const CRuntimeClass* FromName(const char* name);
 };
 
 class CObject {
