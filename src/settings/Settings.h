@@ -6,8 +6,10 @@
 #include "framework/afxtypes.h"
 
 #include <span>
+#include <string_view>
 
 inline constexpr const char* kSettingSection = "Setting";
+static_assert(std::string_view(kSettingSection) == "Setting");
 
 // The five values as read from the store, unchecked.
 struct DrillSettings {

@@ -142,6 +142,10 @@ struct RouteCase {
     const char* ranBy; // nullptr: nobody
 };
 
+void PrintTo(const RouteCase& c, std::ostream* os) {
+    *os << "command " << c.id << " run by " << (c.ranBy != nullptr ? c.ranBy : "nobody");
+}
+
 class CommandRoute : public FrameworkShell, public ::testing::WithParamInterface<RouteCase> {};
 
 TEST_P(CommandRoute, TheFirstTargetWithAHandlerRunsItAndOnlyIt) {
@@ -229,6 +233,13 @@ struct ArgsCase {
     std::string file;
     bool help, version, error;
 };
+
+void PrintTo(const ArgsCase& c, std::ostream* os) {
+    *os << "arguments:";
+    for (const std::string& a : c.args) {
+        *os << " \"" << a << '"';
+    }
+}
 
 class CommandLine : public ::testing::TestWithParam<ArgsCase> {};
 

@@ -34,7 +34,6 @@ protected:
 };
 
 TEST_F(SettingsStoreTest, TheNamesAndDefaultsAreTheDrills) {
-    EXPECT_STREQ(kSettingSection, "Setting");
     for (const SettingKey* s : kSettings) {
         SCOPED_TRACE(s->name);
         EXPECT_EQ(Read(s->name, s->defaultValue), UINT(s->defaultValue));
@@ -75,6 +74,10 @@ struct OddValue {
     const char* stored;
     UINT reads; // with default 2000
 };
+
+void PrintTo(const OddValue& c, std::ostream* os) {
+    *os << "stored \"" << c.stored << "\" reads " << c.reads;
+}
 
 class OddStoredValueTest : public SettingsStoreTest,
                            public ::testing::WithParamInterface<OddValue> {};
