@@ -145,7 +145,7 @@ void CWnd::OnGetMinMaxInfo(MINMAXINFO*) {}
 void CWnd::PostNcDestroy() {}
 
 void CWnd::DestroyChildren() {
-    // Children hear of their destruction after their parent, as on the original platform.
+    // Children hear of their destruction after their parent, as on Windows.
     std::vector<CWnd*> children = m_children;
     for (CWnd* child : children) {
         child->DestroyWindow();
