@@ -29,13 +29,7 @@ protected:
     std::size_t Repaints() const { return CallsOf("KBGMStop").size(); }
 };
 
-std::set<int> Range(int from, int to) {
-    std::set<int> all;
-    for (int n = from; n <= to; ++n) {
-        all.insert(n);
-    }
-    return all;
-}
+using testing_support::Range;
 
 TEST_F(DrillCycleTest, InTheUpperStaffModeThePicksCoverOneToNineteenAndNoMore) {
     EXPECT_EQ(Picks(TRUE, 3000), Range(1, 19));
