@@ -117,19 +117,10 @@ QFont DrawTextFont() {
 }
 } // namespace afx
 
-BOOL CGdiObject::DeleteObject() {
-    if (!m_bCreated) {
-        return FALSE;
-    }
-    m_bCreated = false;
-    return TRUE;
-}
-
-BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor) {
+BOOL CPen::CreatePen(int, int nWidth, COLORREF crColor) {
     if (m_bCreated || nWidth < 0 || TakeFailure(g_failPens)) {
         return FALSE;
     }
-    m_nStyle = nPenStyle;
     m_nWidth = nWidth;
     m_color = crColor;
     m_bCreated = true;
@@ -149,7 +140,6 @@ CDC::CDC(QImage* image) : m_pImage(image), m_pPen(&m_stockPen), m_pBrush(&m_stoc
     // The stock objects of a fresh context: a black 1-pixel solid pen, a white
     // brush. They are not created through CreatePen/CreateSolidBrush, so the
     // failure seam never hits them.
-    m_stockPen.m_nStyle = PS_SOLID;
     m_stockPen.m_nWidth = 1;
     m_stockPen.m_color = RGB(0, 0, 0);
     m_stockBrush.m_color = RGB(255, 255, 255);
@@ -183,7 +173,7 @@ POINT CDC::MoveTo(int x, int y) {
 
 BOOL CDC::LineTo(int x, int y) {
     const POINT from = std::exchange(m_pos, POINT{x, y});
-    if (!Drawable(m_pImage) || m_pPen->m_nStyle == PS_NULL) {
+    if (!Drawable(m_pImage)) {
         return TRUE;
     }
     // One pixel row or column, the end point left out.
@@ -223,8 +213,7 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
     const double cy = (top + bottom) / 2.0;
     const double a = (right - left) / 2.0;
     const double b = (bottom - top) / 2.0;
-    const bool outlined = m_pPen->m_nStyle != PS_NULL;
-    const double pen = outlined ? std::max(1.0, std::round(PenWidth(*m_pPen) * raster.Dpr())) : 0.0;
+    const double pen = std::max(1.0, std::round(PenWidth(*m_pPen) * raster.Dpr()));
     const QRgb penRgb = ToRgb(m_pPen->m_color);
     const QRgb brushRgb = ToRgb(m_pBrush->m_color);
     for (int py = top; py < bottom; ++py) {

@@ -16,15 +16,6 @@ const AFX_MSGMAP_ENTRY* FindEntry(const AFX_MSGMAP* map, UINT nID) {
 CRuntimeClass::CRuntimeClass(const char* name, CObject* (*create)(), const CRuntimeClass* base)
     : m_lpszClassName(name), m_pfnCreateObject(create), m_pBaseClass(base) {}
 
-bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const {
-    for (const CRuntimeClass* cls = this; cls != nullptr; cls = cls->m_pBaseClass) {
-        if (cls == base) {
-            return true;
-        }
-    }
-    return false;
-}
-
 const CRuntimeClass CObject::runtimeClass{"CObject", nullptr, nullptr};
 
 const AFX_MSGMAP CCmdTarget::messageMap{nullptr, {}};

@@ -14,7 +14,6 @@ class CWnd;
 class CGdiObject : public CObject {
 public:
     ~CGdiObject() override = default;
-    BOOL DeleteObject();
     bool IsCreated() const { return m_bCreated; }
 
 protected:
@@ -24,8 +23,8 @@ protected:
 class CPen : public CGdiObject {
 public:
     CPen() = default;
+    // Every pen is solid (PS_SOLID, the only style the program draws with).
     BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
-    int m_nStyle = PS_SOLID;
     int m_nWidth = 1;
     COLORREF m_color = 0;
 };

@@ -113,4 +113,3 @@ inline constexpr int IDNO = 7;
 
 // Pen styles
 inline constexpr int PS_SOLID = 0;
-inline constexpr int PS_NULL = 5;

@@ -31,7 +31,6 @@ public:
 
     // The Qt widget behind this window, or nullptr before creation/after destruction.
     QWidget* GetWidget() const { return m_pWidget; }
-    BOOL IsWindow() const { return m_pWidget != nullptr; }
 
     // Timers: ticks arrive as OnTimer(nIDEvent). The period is clamped to
     // [10, 0x7FFFFFFF] ms; setting an id that runs replaces it. Ticks go on

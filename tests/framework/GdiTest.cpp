@@ -139,17 +139,6 @@ TEST(GdiTest, AFreshContextHasABlackPenAndAWhiteBrushAndSelectReturnsThePrevious
     EXPECT_EQ(dc.SelectObject(&none), nullptr);
 }
 
-TEST(GdiTest, NullPenDrawsNothing) {
-    QImage image = WhiteImage(20, 20);
-    CDC dc(&image);
-    CPen pen;
-    ASSERT_TRUE(pen.CreatePen(PS_NULL, 1, RGB(0, 0, 0)));
-    dc.SelectObject(&pen);
-    dc.MoveTo(0, 5);
-    dc.LineTo(19, 5);
-    EXPECT_TRUE(Black(image).empty());
-}
-
 TEST(GdiTest, FailureSeamFailsExactlyTheNextCreations) {
     afx::FailNextGdiCreations(1, 2);
     CPen pen1, pen2;
@@ -168,14 +157,6 @@ TEST(GdiTest, FailureSeamFailsExactlyTheNextCreations) {
     CPen pen3;
     EXPECT_FALSE(pen3.CreatePen(PS_SOLID, 1, 0));
     afx::FailNextGdiCreations(0, 0);
-}
-
-TEST(GdiTest, DeleteObjectDeletesOnce) {
-    CPen pen;
-    ASSERT_TRUE(pen.CreatePen(PS_SOLID, 1, 0));
-    EXPECT_TRUE(pen.DeleteObject());
-    EXPECT_FALSE(pen.IsCreated());
-    EXPECT_FALSE(pen.DeleteObject());
 }
 
 TEST(GdiTest, AtDevicePixelRatioTwoTheFigureDoublesWithSharpEdges) {
