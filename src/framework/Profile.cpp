@@ -61,21 +61,27 @@ std::optional<QString> ReadText(const QSettings& store, const QString& key) {
 // How long a write waits for another writer's lock, and how often it looks
 // again meanwhile. Writers hold the lock for a few milliseconds; looking often
 // lets a write get in between the writes of a copy that writes many in a row.
-// After one write has waited in vain, the writes that follow within the same
-// time (the rest of one OK press) look once and do not wait.
+// After one write has waited in vain, the writes to the same store that follow
+// within the same time (the rest of one OK press) look once and do not wait.
 constexpr std::chrono::milliseconds kLockWait{2000};
 constexpr std::chrono::milliseconds kLockRetry{2};
-std::optional<std::chrono::steady_clock::time_point> g_lockTimedOutAt;
 
-bool TakeLock(QLockFile& lock) {
+struct StuckLock {
+    QString path;
+    std::chrono::steady_clock::time_point since;
+};
+std::optional<StuckLock> g_stuckLock;
+
+bool TakeLock(QLockFile& lock, const QString& path) {
     using Clock = std::chrono::steady_clock;
-    const bool recentlyStuck = g_lockTimedOutAt && Clock::now() - *g_lockTimedOutAt < kLockWait;
+    const bool recentlyStuck =
+        g_stuckLock && g_stuckLock->path == path && Clock::now() - g_stuckLock->since < kLockWait;
     const Clock::time_point deadline =
         Clock::now() + (recentlyStuck ? Clock::duration(0) : kLockWait);
     for (;;) {
         // A stale lock (its process gone) is taken over within this call.
         if (lock.tryLock(std::chrono::milliseconds(0))) {
-            g_lockTimedOutAt.reset();
+            g_stuckLock.reset();
             return true;
         }
         if (lock.error() != QLockFile::LockFailedError) {
@@ -83,7 +89,7 @@ bool TakeLock(QLockFile& lock) {
         }
         if (Clock::now() >= deadline) {
             if (!recentlyStuck) {
-                g_lockTimedOutAt = Clock::now();
+                g_stuckLock = StuckLock{path, Clock::now()};
             }
             return false;
         }
@@ -139,9 +145,10 @@ bool Publish(const QString& path, const QByteArray& bytes) {
 BOOL WriteStore(const CWinApp& app, const std::function<void(QSettings&)>& change) {
     const QString path = OpenStore(app)->fileName();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QLockFile lock(path + QStringLiteral(".lock"));
+    const QString lockPath = path + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
     QTemporaryDir work(WorkRoot() + QStringLiteral("/solvaret-XXXXXX"));
-    if (!work.isValid() || !TakeLock(lock)) {
+    if (!work.isValid() || !TakeLock(lock, lockPath)) {
         return FALSE;
     }
     // The private copy needs neither an atomic rename nor a flush to the disk:
