@@ -46,14 +46,9 @@ TEST_P(SignalsE2e, EndTheProgramWithStatusZeroAfterTheSoundLibraryClosed) {
     e2e::DesktopSession desktop;
     e2e::WriteSettings(desktop, {.interval = 60000});
     const fs::path log = desktop.Dir() / "probe.log";
-    e2e::Environment env = desktop.Env();
-    env.Set("LD_PRELOAD", PLAY_PROBE);
-    env.Set("BENCH_PROBE_LOG", log.string());
-    env.Set("BENCH_PROBE_WRITES", "0");
-    e2e::Process app({e2e::SolvaretProgram()}, env,
-                     {.cwd = SOLVARET_BUILD_DIR,
-                      .outputPath = (desktop.Dir() / "solvaret.out").string(),
-                      .errorPath = (desktop.Dir() / "solvaret.err").string()});
+    e2e::Process app = e2e::StartSolvaret(desktop, {.env = {{"LD_PRELOAD", PLAY_PROBE},
+                                                            {"BENCH_PROBE_LOG", log.string()},
+                                                            {"BENCH_PROBE_WRITES", "0"}}});
     auto window = e2e::XWindow::WaitForWindowOf(desktop, app.Pid(), 20s);
     ASSERT_TRUE(window) << e2e::SolvaretLog(desktop);
     // The first note has been played: the library is open and the sounds are loaded.
