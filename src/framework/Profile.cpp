@@ -110,9 +110,13 @@ QString WorkRoot() {
     return QDir::tempPath();
 }
 
-QByteArray ReadAll(const QString& path) {
+std::optional<QByteArray> ReadAll(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    return file.error() == QFileDevice::NoError ? std::optional(std::move(bytes)) : std::nullopt;
 }
 
 // Replaces the store with bytes in one rename. Readers (QSettings, in this
@@ -155,11 +159,10 @@ BOOL WriteStore(const CWinApp& app, const std::function<void(QSettings&)>& chang
     // only the store itself, in Publish, does.
     const QString copy = work.filePath(QStringLiteral("store.ini"));
     if (QFileInfo::exists(path)) {
-        QFile source(path);
+        const std::optional<QByteArray> stored = ReadAll(path);
         QFile target(copy);
-        if (!QFileInfo(path).isWritable() || !source.open(QIODevice::ReadOnly) ||
-            !target.open(QIODevice::WriteOnly) || target.write(source.readAll()) < 0 ||
-            !target.flush()) {
+        if (!QFileInfo(path).isWritable() || !stored || !target.open(QIODevice::WriteOnly) ||
+            target.write(*stored) != stored->size() || !target.flush()) {
             return FALSE;
         }
     }
@@ -172,7 +175,11 @@ BOOL WriteStore(const CWinApp& app, const std::function<void(QSettings&)>& chang
             return FALSE;
         }
     }
-    return Publish(path, ReadAll(copy)) ? TRUE : FALSE;
+    if (!QFileInfo::exists(copy)) {
+        return TRUE; // nothing was stored and nothing is: no file to make
+    }
+    const std::optional<QByteArray> bytes = ReadAll(copy);
+    return bytes && Publish(path, *bytes) ? TRUE : FALSE;
 }
 
 QString RecentKey(UINT index) {
