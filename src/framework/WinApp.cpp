@@ -62,7 +62,18 @@ int CWinApp::Run() {
             m_nExitCode = code;
         }
     }
+    // Still there when the loop was ended by EndSession.
+    if (m_pMainWnd != nullptr) {
+        m_pMainWnd->DestroyWindow();
+    }
     return ExitInstance();
+}
+
+void CWinApp::EndSession() {
+    m_bQuitRequested = true;
+    // Ends the message loop and every modal loop running inside it; a modal
+    // loop that starts while they return ends at once.
+    QCoreApplication::exit(0);
 }
 
 void CWinApp::EndMessageLoop() {

@@ -50,7 +50,13 @@ public:
     // Returns the exit status of the message loop.
     virtual int ExitInstance();
     // Runs the message loop until the main window is gone, then ExitInstance.
+    // Every way out passes the same end: the main window is destroyed (its
+    // views free what they hold), then ExitInstance runs.
     virtual int Run();
+    // Ends the program from outside (the session ends, a signal came): every
+    // modal loop returns as if cancelled, the message loop ends, and Run
+    // destroys the main window before ExitInstance, without asking anything.
+    void EndSession();
 
     // Profile: organization = registry key, application = m_pszAppName.
     // Stored in QSettings' INI file; values are unsigned 32-bit, missing or

@@ -128,6 +128,17 @@ TEST_F(SettingsStoreTest, AnUnreadableStoreReadsDefaultsAndAFailedWriteIsReporte
     EXPECT_EQ(Read(kInterval.name, 2000), 2000u);
 }
 
+// Writes that leave a file of the same size, faster than the file system's clock ticks (on
+// kernels that stamp files with a coarse clock, such as Debian 12's): each one is still seen by
+// the read that follows it.
+TEST_F(SettingsStoreTest, EveryWriteIsSeenByTheNextReadHoweverFastTheyCome) {
+    for (int i = 0; i < 200; ++i) {
+        const UINT value = i % 2 == 0 ? 1111 : 2222;
+        ASSERT_TRUE(app.WriteProfileInt(kSettingSection, kInterval.name, int(value)));
+        ASSERT_EQ(Read(kInterval.name, 2000), value) << "write " << i;
+    }
+}
+
 TEST_F(SettingsStoreTest, TwoCopiesWritingAtOnceLeaveAFileThatReadsRight) {
     constexpr int kRounds = 80;
     for (const SettingKey* s : kSettings) {
