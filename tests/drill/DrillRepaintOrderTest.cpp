@@ -227,11 +227,8 @@ TEST_F(DrillRepaintOrderTest, WhenTheBrushCannotBeMadeOnlyTheStaffStemAndTicksAr
 TEST_F(DrillRepaintOrderTest, TheNoteIsOnScreenDuringThePauseAndTheLabelIsNotYet) {
     view->m_nNote = 2;
     RepaintNow(); // note 2 with its label on screen
-    static DrillRepaintOrderTest* self = nullptr;
-    static QImage seen;
-    self = this;
-    seen = QImage();
-    afx::SetSleepFunction([](DWORD) { seen = self->Screen(); });
+    QImage seen;
+    afx::SetSleepFunction([this, &seen](DWORD) { seen = Screen(); });
     view->m_nNote = 20;
     view->m_nSinterval = 500;
     RepaintNow();
