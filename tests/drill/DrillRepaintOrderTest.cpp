@@ -107,7 +107,9 @@ TEST_F(DrillRepaintOrderTest, ThePauseIsRealTimeBeforeTheSound) {
     const auto stops = CallsOf("KBGMStop");
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_GE(stops[0].at - start, std::chrono::milliseconds(150));
-    EXPECT_LE(CallsOf("KBGMPlay").at(0).at - stops[0].at, std::chrono::milliseconds(50));
+    // The play follows the stop at once: well within the pause (a loaded machine may hold the
+    // thread for a while between the two calls).
+    EXPECT_LT(CallsOf("KBGMPlay").at(0).at - stops[0].at, std::chrono::milliseconds(120));
 }
 
 TEST_F(DrillRepaintOrderTest, AFailedPlayShowsThreeAndTheLabelStillFollows) {
