@@ -153,41 +153,26 @@ QRect MapDialogRect(const DialogBaseUnits& units, int x, int y, int cx, int cy) 
             MulDiv(cy, units.y, 8)};
 }
 
-std::vector<std::pair<int, QWidget*>>
-BuildDialogControls(QWidget* dialog, const DialogTemplate& tmpl,
-                    const std::function<void(int)>& onButton) {
-    const DialogBaseUnits units = BaseUnitsOf(dialog->font());
-    std::vector<std::pair<int, QWidget*>> controls;
-    QWidget* lastTabStop = nullptr;
-    for (const DialogControl& c : tmpl.controls) {
-        QWidget* w = MakeControl(dialog, c, onButton);
-        QRect rect = MapDialogRect(units, c.x, c.y, c.cx, c.cy);
-        if (c.kind == ControlKind::CheckBox && w->sizeHint().height() > rect.height()) {
-            // The style's indicator may be taller than the template's line of text:
-            // grow the box about its middle so that the whole indicator shows.
-            const int grow = w->sizeHint().height() - rect.height();
-            rect.adjust(0, -(grow / 2), 0, grow - grow / 2);
-        }
-        w->setGeometry(rect);
-        if (c.kind == ControlKind::Icon && w->sizeHint().isValid()) {
-            w->resize(w->sizeHint()); // an icon control takes the icon's own size
-        }
-        if (c.id != -1) {
-            w->setObjectName(QString::number(c.id));
-        }
-        if (c.style & WS_TABSTOP) {
-            w->setFocusPolicy(Qt::StrongFocus);
-            if (lastTabStop != nullptr) {
-                QWidget::setTabOrder(lastTabStop, w);
-            }
-            lastTabStop = w;
-        } else if (w->focusPolicy() != Qt::NoFocus) {
-            w->setFocusPolicy(Qt::ClickFocus);
-        }
-        controls.emplace_back(c.id, w);
+namespace {
+// Sets w to the template's rectangle of c.
+void PlaceControl(QWidget* w, const DialogControl& c, const DialogBaseUnits& units) {
+    QRect rect = MapDialogRect(units, c.x, c.y, c.cx, c.cy);
+    if (c.kind == ControlKind::CheckBox && w->sizeHint().height() > rect.height()) {
+        // The style's indicator may be taller than the template's line of text:
+        // grow the box about its middle so that the whole indicator shows.
+        const int grow = w->sizeHint().height() - rect.height();
+        rect.adjust(0, -(grow / 2), 0, grow - grow / 2);
     }
-    // A static text's mnemonic moves the focus to the next tab stop after it;
-    // with SS_NOPREFIX its '&' is shown as it is.
+    w->setGeometry(rect);
+    if (c.kind == ControlKind::Icon && w->sizeHint().isValid()) {
+        w->resize(w->sizeHint()); // an icon control takes the icon's own size
+    }
+}
+
+// A static text's mnemonic moves the focus to the next tab stop after it;
+// with SS_NOPREFIX its '&' is shown as it is.
+void ConnectMnemonics(const DialogTemplate& tmpl,
+                      const std::vector<std::pair<int, QWidget*>>& controls) {
     for (size_t i = 0; i < controls.size(); ++i) {
         const DialogControl& c = tmpl.controls[i];
         if (c.kind != ControlKind::Static || (c.style & SS_NOPREFIX)) {
@@ -206,6 +191,33 @@ BuildDialogControls(QWidget* dialog, const DialogTemplate& tmpl,
             label->setText(WithoutMnemonics(label->text()));
         }
     }
+}
+} // namespace
+
+std::vector<std::pair<int, QWidget*>>
+BuildDialogControls(QWidget* dialog, const DialogTemplate& tmpl,
+                    const std::function<void(int)>& onButton) {
+    const DialogBaseUnits units = BaseUnitsOf(dialog->font());
+    std::vector<std::pair<int, QWidget*>> controls;
+    QWidget* lastTabStop = nullptr;
+    for (const DialogControl& c : tmpl.controls) {
+        QWidget* w = MakeControl(dialog, c, onButton);
+        PlaceControl(w, c, units);
+        if (c.id != -1) {
+            w->setObjectName(QString::number(c.id));
+        }
+        if (c.style & WS_TABSTOP) {
+            w->setFocusPolicy(Qt::StrongFocus);
+            if (lastTabStop != nullptr) {
+                QWidget::setTabOrder(lastTabStop, w);
+            }
+            lastTabStop = w;
+        } else if (w->focusPolicy() != Qt::NoFocus) {
+            w->setFocusPolicy(Qt::ClickFocus);
+        }
+        controls.emplace_back(c.id, w);
+    }
+    ConnectMnemonics(tmpl, controls);
     for (const auto& [id, w] : controls) {
         w->show();
     }

@@ -66,66 +66,73 @@ CSingleDocTemplate::~CSingleDocTemplate() {
 
 CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible) {
     const bool created = m_pOnlyDoc == nullptr;
-    CDocument* doc = m_pOnlyDoc;
-    CFrameWnd* frame = nullptr;
-    if (!created) {
-        if (!doc->SaveModified()) {
-            return nullptr; // the user kept the document as it is
-        }
-        frame = doc->GetFrame();
-    } else {
-        doc = CreateNewDocument();
-        if (doc == nullptr) {
-            afx::MessageBox(afx::FromResource(kCreateFailed));
-            return nullptr;
-        }
+    if (!created && !m_pOnlyDoc->SaveModified()) {
+        return nullptr; // the user kept the document as it is
     }
+    CDocument* doc = created ? CreateNewDocument() : m_pOnlyDoc;
+    if (doc == nullptr) {
+        afx::MessageBox(afx::FromResource(kCreateFailed));
+        return nullptr;
+    }
+    CFrameWnd* frame = FrameFor(doc, created);
     if (frame == nullptr) {
-        frame = CreateNewFrame(doc);
-        if (frame == nullptr) {
-            afx::MessageBox(afx::FromResource(kCreateFailed));
-            if (created) {
-                delete doc;
-            }
-            return nullptr;
-        }
+        return nullptr;
     }
     m_pOnlyDoc = doc;
 
-    const auto giveUp = [&] {
+    const bool ready =
+        lpszPathName == nullptr ? StartNewDocument(doc) : ReadDocument(doc, lpszPathName, created);
+    if (!ready) {
         if (created) {
             frame->DestroyWindow();
             delete doc;
             m_pOnlyDoc = nullptr;
         }
         return nullptr;
-    };
-    if (lpszPathName == nullptr) {
-        SetDefaultTitle(doc);
-        if (!doc->OnNewDocument()) {
-            return giveUp();
-        }
-    } else {
-        const BOOL wasModified = doc->IsModified();
-        doc->SetModifiedFlag(FALSE);
-        if (!doc->OnOpenDocument(lpszPathName)) {
-            if (!created) {
-                if (!doc->IsModified()) {
-                    doc->SetModifiedFlag(wasModified); // untouched
-                } else {
-                    SetDefaultTitle(doc); // half-loaded: start afresh
-                    doc->OnNewDocument();
-                }
-            }
-            return giveUp();
-        }
-        doc->SetPathName(lpszPathName);
     }
-
     CWinApp* app = AfxGetApp();
     if (created && app != nullptr && app->m_pMainWnd == nullptr) {
         app->m_pMainWnd = frame;
     }
     frame->InitialUpdateFrame(doc, bMakeVisible);
     return doc;
+}
+
+CFrameWnd* CSingleDocTemplate::FrameFor(CDocument* doc, bool created) {
+    CFrameWnd* frame = created ? nullptr : doc->GetFrame();
+    if (frame != nullptr) {
+        return frame;
+    }
+    frame = CreateNewFrame(doc);
+    if (frame == nullptr) {
+        afx::MessageBox(afx::FromResource(kCreateFailed));
+        if (created) {
+            delete doc;
+        }
+    }
+    return frame;
+}
+
+bool CSingleDocTemplate::StartNewDocument(CDocument* doc) {
+    SetDefaultTitle(doc);
+    return doc->OnNewDocument();
+}
+
+bool CSingleDocTemplate::ReadDocument(CDocument* doc, const char* lpszPathName, bool created) {
+    const BOOL wasModified = doc->IsModified();
+    doc->SetModifiedFlag(FALSE);
+    if (!doc->OnOpenDocument(lpszPathName)) {
+        // A document that was open before stays as it was if the read left it
+        // untouched; one the read half-filled starts afresh.
+        if (!created) {
+            if (!doc->IsModified()) {
+                doc->SetModifiedFlag(wasModified);
+            } else {
+                StartNewDocument(doc);
+            }
+        }
+        return false;
+    }
+    doc->SetPathName(lpszPathName);
+    return true;
 }

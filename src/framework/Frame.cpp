@@ -2,6 +2,7 @@
 // its resource, the view as its central widget, the caption, the outer size
 // limits, and the command route view -> document -> frame -> application.
 #include "FrameExtents.h"
+#include "MenuBuilder.h"
 #include "WndBridge.h"
 #include "afxapp.h"
 #include "afxdoc.h"
@@ -10,12 +11,10 @@
 
 #include <QGuiApplication>
 #include <QIcon>
-#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
-#include <QShortcut>
 #include <QStringList>
 
 #include <algorithm>
@@ -90,64 +89,6 @@ namespace {
 // Outer size of a new frame before its size limits apply.
 constexpr QSize kDefaultSize(320, 240);
 
-template <class Menu>
-void AddMenuItems(Menu* menu, std::span<const MenuItemTemplate> items, FrameWidget* frame) {
-    for (const MenuItemTemplate& item : items) {
-        if (!item.popup.empty()) {
-            QMenu* popup = menu->addMenu(FromResource(item.text));
-            QObject::connect(popup, &QMenu::aboutToShow, frame,
-                             [frame] { frame->UpdateMenuItems(); });
-            AddMenuItems(popup, item.popup, frame);
-        } else if (item.text == nullptr) {
-            menu->addSeparator();
-        } else {
-            QAction* action = menu->addAction(FromResource(item.text));
-            const UINT id = item.id;
-            action->setData(id);
-            QObject::connect(action, &QAction::triggered, frame,
-                             [frame, id] { frame->PostCommand(id); });
-        }
-    }
-}
-
-// The Qt key of a virtual-key code, or Qt::Key_unknown.
-Qt::Key KeyOfVirtualKey(WORD vk) {
-    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
-        return Qt::Key(vk); // Qt's codes for letters and digits are the same
-    }
-    if (vk >= 0x70 && vk <= 0x87) {
-        return Qt::Key(Qt::Key_F1 + (vk - 0x70)); // F1..F24
-    }
-    switch (vk) {
-    case VK_BACK:
-        return Qt::Key_Backspace;
-    case VK_INSERT:
-        return Qt::Key_Insert;
-    case VK_DELETE:
-        return Qt::Key_Delete;
-    default:
-        return Qt::Key_unknown;
-    }
-}
-
-void AddAccelerators(const AccelTable& table, FrameWidget* frame) {
-    for (const AccelEntry& entry : table.entries) {
-        const Qt::Key key = KeyOfVirtualKey(entry.key);
-        if (!(entry.fVirt & FVIRTKEY) || key == Qt::Key_unknown) {
-            continue; // only virtual-key entries are supported
-        }
-        Qt::KeyboardModifiers modifiers;
-        modifiers.setFlag(Qt::ControlModifier, entry.fVirt & FCONTROL);
-        modifiers.setFlag(Qt::ShiftModifier, entry.fVirt & FSHIFT);
-        modifiers.setFlag(Qt::AltModifier, entry.fVirt & FALT);
-        auto* shortcut = new QShortcut(QKeySequence(QKeyCombination(modifiers, key)), frame,
-                                       nullptr, nullptr, Qt::WindowShortcut);
-        const UINT id = entry.cmd;
-        QObject::connect(shortcut, &QShortcut::activated, frame,
-                         [frame, id] { frame->PostCommand(id); });
-    }
-}
-
 QIcon IconOf(const IconResource& resource) {
     QIcon icon;
     for (const IconImage& image : resource.images) {
@@ -194,13 +135,14 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
 QWidget* CFrameWnd::CreateWidget(QWidget*) {
     auto* widget = new afx::FrameWidget(this);
     widget->resize(afx::kDefaultSize);
+    const auto post = [widget](UINT id) { widget->PostCommand(id); };
     if (const MenuTemplate* menu = afx::FindMenu(m_nIDHelp)) {
-        widget->menuBar()->setNativeMenuBar(
-            false); // part of the window, as its outer size counts it
-        afx::AddMenuItems(widget->menuBar(), menu->items, widget);
+        // The menu bar is part of the window, as its outer size counts it.
+        widget->menuBar()->setNativeMenuBar(false);
+        afx::BuildMenuBar(widget->menuBar(), *menu, post, [widget] { widget->UpdateMenuItems(); });
     }
     if (const AccelTable* accelerators = afx::FindAccelerators(m_nIDHelp)) {
-        afx::AddAccelerators(*accelerators, widget);
+        afx::BuildAccelerators(widget, *accelerators, post);
     }
     if (const IconResource* icon = afx::FindIcon(m_nIDHelp)) {
         widget->setWindowIcon(afx::IconOf(*icon));

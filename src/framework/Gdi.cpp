@@ -148,8 +148,8 @@ CDC::CDC(QImage* image) : m_pImage(image), m_pPen(&m_stockPen), m_pBrush(&m_stoc
 CDC::~CDC() = default;
 
 void CDC::Changed() {
-    if (m_onChanged != nullptr) {
-        m_onChanged(m_onChangedCtx);
+    if (m_onChanged) {
+        m_onChanged();
     }
 }
 
@@ -272,6 +272,6 @@ int CDC::DrawText(const char* lpszString, int nCount, RECT* lpRect, UINT) {
 
 CPaintDC::CPaintDC(CWnd* pWnd) : CDC(pWnd != nullptr ? pWnd->GetPaintSurface() : nullptr) {
     if (pWnd != nullptr) {
-        SetOnChanged([](void* wnd) { static_cast<CWnd*>(wnd)->OnSurfaceChanged(); }, pWnd);
+        SetOnChanged([pWnd] { pWnd->OnSurfaceChanged(); });
     }
 }

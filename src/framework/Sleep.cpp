@@ -2,37 +2,42 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace afx {
 namespace {
-void (*g_hookFn)(void*) = nullptr;
-void* g_hookCtx = nullptr;
-
-void RealSleep(DWORD ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+// Run by Sleep before it blocks; set by the innermost BeforeSleepScope.
+std::function<void()>& BeforeSleepHook() {
+    static std::function<void()> hook;
+    return hook;
 }
-void (*g_sleepFn)(DWORD) = RealSleep;
+
+// What Sleep blocks with; a test may replace it.
+std::function<void(DWORD)>& SleepFunction() {
+    static std::function<void(DWORD)> sleep;
+    return sleep;
+}
 } // namespace
 
-BeforeSleepScope::BeforeSleepScope(void (*fn)(void*), void* ctx)
-    : m_prevFn(g_hookFn), m_prevCtx(g_hookCtx) {
-    g_hookFn = fn;
-    g_hookCtx = ctx;
-}
+BeforeSleepScope::BeforeSleepScope(std::function<void()> hook)
+    : m_prev(std::exchange(BeforeSleepHook(), std::move(hook))) {}
 
 BeforeSleepScope::~BeforeSleepScope() {
-    g_hookFn = m_prevFn;
-    g_hookCtx = m_prevCtx;
+    BeforeSleepHook() = std::move(m_prev);
 }
 
-void SetSleepFunction(void (*fn)(DWORD)) {
-    g_sleepFn = fn != nullptr ? fn : RealSleep;
+void SetSleepFunction(std::function<void(DWORD)> sleep) {
+    SleepFunction() = std::move(sleep);
 }
 } // namespace afx
 
 void Sleep(DWORD dwMilliseconds) {
-    if (afx::g_hookFn != nullptr) {
-        afx::g_hookFn(afx::g_hookCtx);
+    if (const auto& hook = afx::BeforeSleepHook()) {
+        hook();
     }
-    afx::g_sleepFn(dwMilliseconds);
+    if (const auto& sleep = afx::SleepFunction()) {
+        sleep(dwMilliseconds);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
+    }
 }

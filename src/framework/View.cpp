@@ -125,8 +125,7 @@ void CView::OnPaint() {
     }
     // What OnDraw has drawn goes on screen before it sleeps.
     {
-        afx::BeforeSleepScope present([](void* w) { static_cast<afx::ViewWidget*>(w)->Present(); },
-                                      widget);
+        afx::BeforeSleepScope present([widget] { widget->Present(); });
         CPaintDC dc(this);
         OnDraw(&dc);
     }

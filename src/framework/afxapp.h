@@ -5,6 +5,7 @@
 #include "afxobject.h"
 #include "afxstr.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,17 +134,16 @@ int MessageBox(const QString& text, UINT nType = MB_OK);
 // The scope restores the hook that was set before it (repaints can nest).
 class BeforeSleepScope {
 public:
-    BeforeSleepScope(void (*fn)(void*), void* ctx);
+    explicit BeforeSleepScope(std::function<void()> hook);
     ~BeforeSleepScope();
     BeforeSleepScope(const BeforeSleepScope&) = delete;
     BeforeSleepScope& operator=(const BeforeSleepScope&) = delete;
 
 private:
-    void (*m_prevFn)(void*);
-    void* m_prevCtx;
+    std::function<void()> m_prev;
 };
-// Test seam: replaces the blocking itself (nullptr restores the real one).
-void SetSleepFunction(void (*fn)(DWORD));
+// Test seam: replaces the blocking itself (an empty function restores the real one).
+void SetSleepFunction(std::function<void(DWORD)> sleep);
 } // namespace afx
 
 // Harmless no-ops here: the program's dialogs host no ActiveX controls and

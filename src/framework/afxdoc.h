@@ -120,5 +120,12 @@ public:
     CDocument* GetDocument() const { return m_pOnlyDoc; }
 
 private:
+    // The frame that shows doc: its own, or a new one. Without one it says so,
+    // and deletes doc if doc was just created.
+    CFrameWnd* FrameFor(CDocument* doc, bool created);
+    // New: the default title, then the document's OnNewDocument.
+    bool StartNewDocument(CDocument* doc);
+    // Open: reads lpszPathName into doc and takes it as doc's path.
+    bool ReadDocument(CDocument* doc, const char* lpszPathName, bool created);
     CDocument* m_pOnlyDoc = nullptr;
 };

@@ -7,6 +7,8 @@
 #include "afxobject.h"
 #include "afxstr.h"
 
+#include <functional>
+
 class QFont;
 class QImage;
 class CWnd;
@@ -69,10 +71,7 @@ public:
     int DrawText(const char* lpszString, int nCount, RECT* lpRect, UINT nFormat);
 
     // Called after each drawing operation (the view uses it to show progress).
-    void SetOnChanged(void (*fn)(void*), void* ctx) {
-        m_onChanged = fn;
-        m_onChangedCtx = ctx;
-    }
+    void SetOnChanged(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
 
 protected:
     void Changed();
@@ -83,8 +82,7 @@ protected:
     CBrush* m_pBrush;
     POINT m_pos{};
     COLORREF m_textColor = 0;
-    void (*m_onChanged)(void*) = nullptr;
-    void* m_onChangedCtx = nullptr;
+    std::function<void()> m_onChanged;
 };
 
 // The context of one repaint of a window.

@@ -128,13 +128,13 @@ TEST_F(DrillCycleTest, LoadSettingsRestartsTheTimerWithTheStoredPeriodAndLeavesT
 }
 
 TEST_F(DrillCycleTest, AfterLoadSettingsTheNextTickComesAFullIntervalLater) {
-    Store("Interval", 400);
+    Store("Interval", 1000);
     Store("SoundOn", 0);
     Store("WordOn", 0);
     Activate();
     const auto ticks = [&] { return Repaints(); };
     // Wait for one tick, then reload 150 ms into the next interval (a loaded machine may take
-    // longer for that; the old grid's next tick is still 250 ms off).
+    // longer for that; the old grid's next tick is still 850 ms off).
     ASSERT_TRUE(testing_support::PumpUntil([&] { return ticks() >= 1; }, 5000));
     const std::size_t base = ticks();
     testing_support::Pump(150);
@@ -143,8 +143,8 @@ TEST_F(DrillCycleTest, AfterLoadSettingsTheNextTickComesAFullIntervalLater) {
     view->LoadSettings();
     ASSERT_TRUE(testing_support::PumpUntil([&] { return ticks() > base; }, 5000));
     const Clock::time_point tick = CallsOf("KBGMStop").back().at;
-    // On the old grid the tick would have come at most 250 ms after the reload.
-    EXPECT_GE(tick - reload, std::chrono::milliseconds(380));
+    // On the old grid the tick would have come at most 850 ms after the reload.
+    EXPECT_GE(tick - reload, std::chrono::milliseconds(980));
 }
 
 TEST_F(DrillCycleTest, ATickDoesNoSettingsWork) {

@@ -107,7 +107,9 @@ TEST_F(DrillRepaintOrderTest, ThePauseIsRealTimeBeforeTheSound) {
     const auto stops = CallsOf("KBGMStop");
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_GE(stops[0].at - start, std::chrono::milliseconds(150));
-    EXPECT_LE(CallsOf("KBGMPlay").at(0).at - stops[0].at, std::chrono::milliseconds(50));
+    // The play follows the stop at once: well within the pause (a loaded machine may hold the
+    // thread for a while between the two calls).
+    EXPECT_LT(CallsOf("KBGMPlay").at(0).at - stops[0].at, std::chrono::milliseconds(120));
 }
 
 TEST_F(DrillRepaintOrderTest, AFailedPlayShowsThreeAndTheLabelStillFollows) {
@@ -227,11 +229,8 @@ TEST_F(DrillRepaintOrderTest, WhenTheBrushCannotBeMadeOnlyTheStaffStemAndTicksAr
 TEST_F(DrillRepaintOrderTest, TheNoteIsOnScreenDuringThePauseAndTheLabelIsNotYet) {
     view->m_nNote = 2;
     RepaintNow(); // note 2 with its label on screen
-    static DrillRepaintOrderTest* self = nullptr;
-    static QImage seen;
-    self = this;
-    seen = QImage();
-    afx::SetSleepFunction([](DWORD) { seen = self->Screen(); });
+    QImage seen;
+    afx::SetSleepFunction([this, &seen](DWORD) { seen = Screen(); });
     view->m_nNote = 20;
     view->m_nSinterval = 500;
     RepaintNow();

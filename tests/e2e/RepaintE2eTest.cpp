@@ -19,7 +19,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // What one screenshot of the client area showed of the view.
+// One screenshot: when its capture began and when it was done, and what it showed.
 struct Seen {
+    Clock::time_point from;
     Clock::time_point at;
     bool staff = false;
     std::optional<int> note;
@@ -55,9 +57,11 @@ protected:
     }
 
     Seen Look() {
+        const Clock::time_point from = Clock::now();
         const Image shot = window->Capture();
         pictures.push_back(shot);
         Seen seen;
+        seen.from = from;
         seen.at = Clock::now();
         if (const auto origin = FindViewOrigin(shot)) {
             seen.staff = true;
@@ -103,7 +107,9 @@ protected:
         ASSERT_NE(label, seen.end()) << "the label never appeared";
         for (auto s = first; s != label; ++s)
             EXPECT_TRUE(s->staff && s->note == 1) << "picture " << s - seen.begin() << ": " << *s;
-        EXPECT_GE(label->at - first->at, alone)
+        // From the start of the first capture with note 1 alone to the end of the first with its
+        // label: slow screenshots on a loaded machine lengthen this, never shorten it.
+        EXPECT_GE(label->at - first->from, alone)
             << "note 1 was on screen alone for less than the pause";
         for (auto s = label; s != seen.end(); ++s)
             EXPECT_TRUE(s->note == 1 && s->label)

@@ -295,42 +295,49 @@ TEST_F(SolvaretOnDesktop, AltF4EndsTheProgramWithStatusZero) {
 TEST_F(SolvaretOnDesktop, PauseShowsTheNoteBeforeItsLabel) {
     constexpr auto kPause = 1500ms;
     ASSERT_NO_FATAL_FAILURE(Start({.interval = 4000, .sinterval = 1500}));
+    // One screenshot: when its capture began and ended, and what it showed.
     struct Seen {
-        std::chrono::steady_clock::time_point at;
+        std::chrono::steady_clock::time_point start, end;
         std::optional<int> note;
         bool label;
     };
-    bool labelSeen = false;
-    std::optional<Seen> pauseStart, answered;
+    std::optional<Seen> labelled, pauseStart, lastWithout, answered;
     Image pausePicture;
     const auto until = std::chrono::steady_clock::now() + 16s;
     while (!answered && std::chrono::steady_clock::now() < until) {
+        const auto start = std::chrono::steady_clock::now();
         const Image shot = window->Capture();
         const auto origin = FindViewOrigin(shot);
         if (!origin)
             continue; // the background, just erased
-        const Seen now{std::chrono::steady_clock::now(), NoteShown(shot, *origin),
+        const Seen now{start, std::chrono::steady_clock::now(), NoteShown(shot, *origin),
                        LabelShown(shot, *origin)};
         if (now.label && !pauseStart) {
-            labelSeen = true;
-        } else if (labelSeen && !now.label && now.note && !pauseStart) {
-            pauseStart = now;
+            labelled = now;
+        } else if (labelled && !now.label && now.note && !pauseStart) {
+            pauseStart = lastWithout = now;
             pausePicture = shot;
+        } else if (pauseStart && !now.label) {
+            lastWithout = now;
         } else if (pauseStart && now.label) {
             answered = now;
         }
     }
-    ASSERT_TRUE(labelSeen) << "the first note's label never appeared";
+    ASSERT_TRUE(labelled) << "the first note's label never appeared";
     ASSERT_TRUE(pauseStart) << "no picture showed a new note without its label";
     ASSERT_TRUE(answered) << "the label did not follow the paused note";
     EXPECT_EQ(answered->note, pauseStart->note) << "the label came with another note";
     ASSERT_TRUE(pauseStart->note);
     EXPECT_GE(*pauseStart->note, 1);
     EXPECT_LE(*pauseStart->note, 19) << "upper-staff mode allows notes 1 to 19 only";
-    // The label stayed away for most of the pause (screenshots take a while each).
-    const auto without = answered->at - pauseStart->at;
-    EXPECT_GE(without, kPause - 600ms);
-    EXPECT_LE(without, kPause + 1000ms);
+    // How long the label stayed away, bracketed by the screenshots, however slowly they
+    // came: at least from the end of the first capture without it to the start of the
+    // last one, at most from the start of the capture with the old label to the end of the
+    // one with the new label.
+    const auto atLeast = lastWithout->start - pauseStart->end;
+    const auto atMost = answered->end - labelled->start;
+    EXPECT_GE(atMost, kPause - 200ms) << "the label came before the pause ended";
+    EXPECT_LE(atLeast, kPause + 1000ms) << "the label stayed away well beyond the pause";
     if (::testing::Test::HasFailure())
         Keep(pausePicture, "pause");
 }

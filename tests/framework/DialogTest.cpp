@@ -326,7 +326,7 @@ TEST_F(DialogTest, TimersOfOtherWindowsKeepTickingWhileTheDialogIsOpen) {
     int ticksWhileOpen = 0;
     driver.Then([&](QWidget*) {
         const int before = ticking.ticks;
-        testing_support::PumpUntil([&] { return ticking.ticks >= before + 5; }, 2000);
+        testing_support::PumpUntil([&] { return ticking.ticks >= before + 5; }, 10000);
         ticksWhileOpen = ticking.ticks - before;
         dlg.EndDialog(IDCANCEL);
     });

@@ -190,7 +190,7 @@ TEST(GdiTest, TheChangedCallbackRunsAfterEachDrawingOperation) {
     QImage image = WhiteImage(40, 40);
     CDC dc(&image);
     int changes = 0;
-    dc.SetOnChanged([](void* n) { ++*static_cast<int*>(n); }, &changes);
+    dc.SetOnChanged([&changes] { ++changes; });
     dc.MoveTo(0, 0); // not a drawing
     EXPECT_EQ(changes, 0);
     dc.LineTo(5, 0);
