@@ -114,33 +114,49 @@ protected:
     static inline std::map<SoundServer, std::unique_ptr<DesktopSession>> s_sessions;
 };
 
+// The longest run of samples at rest (|x| <= 2) in x[from..to), and where it starts.
+std::pair<std::size_t, std::size_t> LongestRest(const std::vector<std::int16_t>& x,
+                                                std::size_t from, std::size_t to) {
+    std::size_t run = 0, longest = 0, longestAt = from;
+    for (std::size_t j = from; j < std::min(to, x.size()); ++j) {
+        run = std::abs(static_cast<int>(x[j])) <= 2 ? run + 1 : 0;
+        if (run > longest) {
+            longest = run;
+            longestAt = j + 1 - run;
+        }
+    }
+    return {longest, longestAt};
+}
+
 TEST_P(OnSoundServer, EverySampleSoundsAtItsPitch) {
     const std::map<std::string, int> keys = SampleKeys();
     ASSERT_EQ(keys.size(), 29u);
-    std::vector<std::pair<std::string, std::uint32_t>> sounds;
-    for (const auto& [stem, key] : keys)
-        sounds.emplace_back(stem, Load(stem));
-    const std::size_t from = desktop->RecordedSamples().size();
-    for (const auto& [stem, sound] : sounds) {
-        ASSERT_EQ(KBGMPlay(sound, 0), 0) << stem;
-        std::this_thread::sleep_for(500ms);
-        KBGMStop();
-        std::this_thread::sleep_for(250ms);
-    }
-    const std::vector<std::int16_t> x = RecordFor(from, 300ms);
-    const std::vector<std::size_t> onsets = Onsets(x, Frames(150ms));
-    ASSERT_EQ(onsets.size(), sounds.size()) << "one sound per play expected";
-    for (std::size_t i = 0; i < sounds.size(); ++i) {
-        // Past the attack, a quarter of a second of the held note.
-        const std::size_t at = onsets[i] + Frames(80ms), length = Frames(250ms);
-        ASSERT_LE(at + length, x.size());
-        std::vector<float> held(length);
-        for (std::size_t j = 0; j < length; ++j)
-            held[j] = static_cast<float>(x[at + j]) / 32768.0f;
-        const double f = estimatePitch(held.data(), held.size(), kRate, 50, 2000);
-        const double want = keyFrequency(keys.at(sounds[i].first));
-        EXPECT_LT(std::fabs(f - want) / want, 0.01)
-            << sounds[i].first << ": " << f << " Hz, want " << want;
+    for (const auto& [stem, key] : keys) {
+        const std::uint32_t sound = Load(stem);
+        // A take with a gap in it (tested on its own below) says nothing of the pitch: up to
+        // four takes, the first without one counts.
+        for (int take = 1;; ++take) {
+            const std::size_t from = desktop->RecordedSamples().size();
+            ASSERT_EQ(KBGMPlay(sound, 0), 0) << stem;
+            std::this_thread::sleep_for(500ms);
+            KBGMStop();
+            const std::vector<std::int16_t> x = RecordFor(from, 250ms);
+            const std::vector<std::size_t> onsets = Onsets(x, 0);
+            ASSERT_FALSE(onsets.empty()) << stem << ": no sound";
+            // Past the attack, 0.3 s of the held note.
+            const std::size_t at = onsets[0] + Frames(60ms), length = Frames(300ms);
+            ASSERT_LE(at + length, x.size()) << stem;
+            if (LongestRest(x, at, at + length).first >= Frames(1ms) && take < 4)
+                continue;
+            std::vector<float> held(length);
+            for (std::size_t j = 0; j < length; ++j)
+                held[j] = static_cast<float>(x[at + j]) / 32768.0f;
+            const double f = estimatePitch(held.data(), held.size(), kRate, 50, 2000);
+            const double want = keyFrequency(key);
+            EXPECT_LT(std::fabs(f - want) / want, 0.01)
+                << stem << ": " << f << " Hz, want " << want << " (take " << take << ")";
+            break;
+        }
     }
 }
 
@@ -196,15 +212,7 @@ TEST_P(OnSoundServer, NoGapInsideANoteUnderFullLoad) {
     ASSERT_EQ(onsets.size(), sounds.size()) << "one sound per play expected";
     for (std::size_t i = 0; i < onsets.size(); ++i) {
         // The held part of the note: from its start to 0.9 s.
-        const std::size_t end = std::min(x.size(), onsets[i] + Frames(900ms));
-        std::size_t run = 0, longest = 0, longestAt = 0;
-        for (std::size_t j = onsets[i]; j < end; ++j) {
-            run = std::abs(static_cast<int>(x[j])) <= 2 ? run + 1 : 0;
-            if (run > longest) {
-                longest = run;
-                longestAt = j + 1 - run;
-            }
-        }
+        const auto [longest, longestAt] = LongestRest(x, onsets[i], onsets[i] + Frames(900ms));
         EXPECT_LT(longest, Frames(1ms))
             << stems[i] << ": " << longest << " silent samples "
             << static_cast<double>(longestAt - onsets[i]) / kRate * 1000 << " ms into the note";
