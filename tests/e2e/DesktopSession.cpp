@@ -177,6 +177,7 @@ void DesktopSession::StartWeston() {
     m_display = display;
     m_env.Set("DISPLAY", m_display);
     m_env.Set("WAYLAND_DISPLAY", m_wayland);
+    m_env.Set("XDG_SESSION_TYPE", "wayland"); // as a desktop's Wayland session says
 }
 
 // A private PulseAudio whose only sink is the null sink "cap".

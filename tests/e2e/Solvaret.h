@@ -8,6 +8,8 @@
 
 #include "DesktopSession.h"
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,8 @@ struct Launch {
     std::string program;           // empty: SolvaretProgram()
     std::string cwd;               // empty: the build folder, where Data/ holds the samples
     std::vector<std::string> args; // after the program's name
+    // Changes to the session's environment: set (a value) or removed (no value).
+    std::map<std::string, std::optional<std::string>> env = {};
 };
 
 // Starts the program; its output goes to solvaret.out and solvaret.err in the session's folder.
