@@ -240,6 +240,13 @@ void Row(const char* figure, double program, double reference, const char* unit,
                 reference > 0 ? program / reference : 0.0, goal);
 }
 
+void SoundRows(const std::vector<double>& program, const std::vector<double>& reference) {
+    Row("play to first sound, median", Median(program), Median(reference), "ms", 1,
+        "<= 15 ms, ref + 10 ms");
+    Row("play to first sound, worst", Max(program), Max(reference), "ms", 1,
+        "<= 15 ms, ref + 10 ms");
+}
+
 } // namespace
 
 // app_bench --sound-server pipewire|pulseaudio: only play to first sound, on that server.
@@ -254,10 +261,7 @@ int SoundOnServer(e2e::SoundServer server) {
                     e2e::Name(server));
         std::printf("  %-40s %10s %10s %8s  %s\n", "figure", "program", "reference", "ratio",
                     "goal");
-        Row("play to first sound, median", Median(pSound), Median(rSound), "ms", 1,
-            "<= 15 ms, ref + 10 ms");
-        Row("play to first sound, worst", Max(pSound), Max(rSound), "ms", 1,
-            "<= 15 ms, ref + 10 ms");
+        SoundRows(pSound, rSound);
         std::printf("  (%zu and %zu plays that started on silence)\n", pSound.size(),
                     rSound.size());
     } catch (const std::exception& e) {
@@ -313,10 +317,7 @@ int main(int argc, char** argv) {
         Row("resident memory after 100 notes", pNotes, rNotes, "MiB", 1 / 1024.0, "<= 1.2x");
         Row("idle CPU time over 30 s", pIdle, rIdle, "s", 1, "<= 1.1x");
         Row("idle CPU, % of one core", pIdle / 30, rIdle / 30, "%", 100, "< 1%");
-        Row("play to first sound, median", Median(pSound), Median(rSound), "ms", 1,
-            "<= 15 ms, ref + 10 ms");
-        Row("play to first sound, worst", Max(pSound), Max(rSound), "ms", 1,
-            "<= 15 ms, ref + 10 ms");
+        SoundRows(pSound, rSound);
         std::printf("  (sound on: %zu and %zu plays that started on silence; one audio period is "
                     "10 ms)\n",
                     pSound.size(), rSound.size());
