@@ -128,13 +128,37 @@ std::pair<std::size_t, std::size_t> LongestRest(const std::vector<std::int16_t>&
     return {longest, longestAt};
 }
 
+// The longest stretch of x[from..to) with no rest of 1 ms or more in it, 5 ms away from any.
+std::pair<std::size_t, std::size_t> LongestWithoutGap(const std::vector<std::int16_t>& x,
+                                                      std::size_t from, std::size_t to) {
+    to = std::min(to, x.size());
+    std::pair<std::size_t, std::size_t> best{from, from};
+    std::size_t start = from, run = 0;
+    const auto consider = [&](std::size_t begin, std::size_t end) {
+        if (end > begin && end - begin > best.second - best.first)
+            best = {begin, end};
+    };
+    for (std::size_t j = from; j < to; ++j) {
+        run = std::abs(static_cast<int>(x[j])) <= 2 ? run + 1 : 0;
+        if (run == Frames(1ms)) {
+            const std::size_t gapAt = j + 1 - run;
+            consider(start, gapAt > start + Frames(5ms) ? gapAt - Frames(5ms) : start);
+        }
+        if (run >= Frames(1ms))
+            start = j + 1 + Frames(5ms);
+    }
+    consider(start, to);
+    return best;
+}
+
 TEST_P(OnSoundServer, EverySampleSoundsAtItsPitch) {
     const std::map<std::string, int> keys = SampleKeys();
     ASSERT_EQ(keys.size(), 29u);
     for (const auto& [stem, key] : keys) {
         const std::uint32_t sound = Load(stem);
-        // A take with a gap in it (tested on its own below) says nothing of the pitch: up to
-        // four takes, the first without one counts.
+        // Gaps have a check of their own below: the pitch is read from 0.3 s of the held note
+        // past the attack, or, in a take with gaps, from its longest part without one of at
+        // least 0.12 s; up to six takes.
         for (int take = 1;; ++take) {
             const std::size_t from = desktop->RecordedSamples().size();
             ASSERT_EQ(KBGMPlay(sound, 0), 0) << stem;
@@ -143,18 +167,21 @@ TEST_P(OnSoundServer, EverySampleSoundsAtItsPitch) {
             const std::vector<std::int16_t> x = RecordFor(from, 250ms);
             const std::vector<std::size_t> onsets = Onsets(x, 0);
             ASSERT_FALSE(onsets.empty()) << stem << ": no sound";
-            // Past the attack, 0.3 s of the held note.
-            const std::size_t at = onsets[0] + Frames(60ms), length = Frames(300ms);
-            ASSERT_LE(at + length, x.size()) << stem;
-            if (LongestRest(x, at, at + length).first >= Frames(1ms) && take < 4)
+            const std::size_t at = onsets[0] + Frames(60ms);
+            ASSERT_LE(at + Frames(300ms), x.size()) << stem;
+            const auto [begin, end] = LongestWithoutGap(x, at, at + Frames(300ms));
+            if (end - begin < Frames(120ms)) {
+                ASSERT_LT(take, 6) << stem << ": every take had gaps";
                 continue;
-            std::vector<float> held(length);
-            for (std::size_t j = 0; j < length; ++j)
-                held[j] = static_cast<float>(x[at + j]) / 32768.0f;
+            }
+            std::vector<float> held(end - begin);
+            for (std::size_t j = begin; j < end; ++j)
+                held[j - begin] = static_cast<float>(x[j]) / 32768.0f;
             const double f = estimatePitch(held.data(), held.size(), kRate, 50, 2000);
             const double want = keyFrequency(key);
             EXPECT_LT(std::fabs(f - want) / want, 0.01)
-                << stem << ": " << f << " Hz, want " << want << " (take " << take << ")";
+                << stem << ": " << f << " Hz, want " << want << " (take " << take << ", "
+                << held.size() * 1000 / Frames(1000ms) << " ms read)";
             break;
         }
     }
