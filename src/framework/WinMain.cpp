@@ -1,6 +1,7 @@
 // The program's entry: the command line's own options (--help, --version),
 // the Qt application, and the application object's InitInstance and Run.
 #include "Platform.h"
+#include "SignalShutdown.h"
 #include "afxapp.h"
 #include "afxres.h"
 #include "afxwnd.h"
@@ -137,6 +138,7 @@ int AfxWinMain(int argc, char** argv, const ResourceTable& resources) {
     qInstallMessageHandler(g_qtHandler);
     afx::ReportWindowSystemLimits();
     QApplication::setQuitOnLastWindowClosed(false); // the main frame ends the loop
+    const afx::SignalShutdown signalShutdown;
     // The program speaks Japanese whatever the locale: so do Qt's own dialogs
     // (the file dialogs' columns and buttons).
     QTranslator qtJapanese;

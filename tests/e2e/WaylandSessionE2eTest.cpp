@@ -99,7 +99,7 @@ TEST_F(InWaylandSession, RunsOnXWaylandAndAsksToStayOnTop) {
 
 struct WaylandOnly {
     const char* name;
-    std::map<std::string, std::optional<std::string>> env;
+    std::vector<std::pair<std::string, std::optional<std::string>>> env;
 };
 
 void PrintTo(const WaylandOnly& c, std::ostream* os) {

@@ -8,9 +8,9 @@
 
 #include "DesktopSession.h"
 
-#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -31,11 +31,11 @@ std::string SolvaretProgram();
 
 // Which program to start, where, with what arguments.
 struct Launch {
-    std::string program;           // empty: SolvaretProgram()
-    std::string cwd;               // empty: the build folder, where Data/ holds the samples
-    std::vector<std::string> args; // after the program's name
-    // Changes to the session's environment: set (a value) or removed (no value).
-    std::map<std::string, std::optional<std::string>> env = {};
+    std::string program{};           // empty: SolvaretProgram()
+    std::string cwd{};               // empty: the build folder, where Data/ holds the samples
+    std::vector<std::string> args{}; // after the program's name
+    // Set on top of the session's environment; a name without a value is removed from it.
+    std::vector<std::pair<std::string, std::optional<std::string>>> env{};
 };
 
 // Starts the program; its output goes to solvaret.out and solvaret.err in the session's folder.
