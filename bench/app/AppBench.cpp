@@ -112,7 +112,8 @@ std::vector<ProbeEvent> ReadProbe(const fs::path& log) {
 
 class Bench {
 public:
-    Bench() : m_screen(m_desktop.Display()) {}
+    explicit Bench(const e2e::SessionOptions& options = {})
+        : m_desktop(options), m_screen(m_desktop.Display()) {}
 
     struct StartUp {
         double firstNoteMs = -1, samplesMs = -1;
@@ -239,9 +240,41 @@ void Row(const char* figure, double program, double reference, const char* unit,
                 reference > 0 ? program / reference : 0.0, goal);
 }
 
+void SoundRows(const std::vector<double>& program, const std::vector<double>& reference) {
+    Row("play to first sound, median", Median(program), Median(reference), "ms", 1,
+        "<= 15 ms, ref + 10 ms");
+    Row("play to first sound, worst", Max(program), Max(reference), "ms", 1,
+        "<= 15 ms, ref + 10 ms");
+}
+
 } // namespace
 
+// app_bench --sound-server pipewire|pulseaudio: only play to first sound, on that server.
+int SoundOnServer(e2e::SoundServer server) {
+    try {
+        Bench bench({.screen = e2e::Screen::Xvfb, .sound = server});
+        const Subject program = Program(), reference = Reference();
+        const std::vector<double> pSound = bench.SoundOn(program, 8);
+        const std::vector<double> rSound = bench.SoundOn(reference, 8);
+        std::printf("app-%s: play to first sound on %s, Solvaret vs reference\n",
+                    server == e2e::SoundServer::PipeWire ? "pipewire" : "pulseaudio",
+                    e2e::Name(server));
+        std::printf("  %-40s %10s %10s %8s  %s\n", "figure", "program", "reference", "ratio",
+                    "goal");
+        SoundRows(pSound, rSound);
+        std::printf("  (%zu and %zu plays that started on silence)\n", pSound.size(),
+                    rSound.size());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "app_bench: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--sound-server")
+        return SoundOnServer(std::string(argv[2]) == "pipewire" ? e2e::SoundServer::PipeWire
+                                                                : e2e::SoundServer::PulseAudio);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     try {
         Bench bench;
@@ -284,10 +317,7 @@ int main(int argc, char** argv) {
         Row("resident memory after 100 notes", pNotes, rNotes, "MiB", 1 / 1024.0, "<= 1.2x");
         Row("idle CPU time over 30 s", pIdle, rIdle, "s", 1, "<= 1.1x");
         Row("idle CPU, % of one core", pIdle / 30, rIdle / 30, "%", 100, "< 1%");
-        Row("play to first sound, median", Median(pSound), Median(rSound), "ms", 1,
-            "<= 15 ms, ref + 10 ms");
-        Row("play to first sound, worst", Max(pSound), Max(rSound), "ms", 1,
-            "<= 15 ms, ref + 10 ms");
+        SoundRows(pSound, rSound);
         std::printf("  (sound on: %zu and %zu plays that started on silence; one audio period is "
                     "10 ms)\n",
                     pSound.size(), rSound.size());

@@ -1,5 +1,6 @@
 // The program's entry: the command line's own options (--help, --version),
 // the Qt application, and the application object's InitInstance and Run.
+#include "Platform.h"
 #include "SignalShutdown.h"
 #include "afxapp.h"
 #include "afxres.h"
@@ -75,10 +76,7 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context,
         g_qtHandler(type == QtFatalMsg ? QtCriticalMsg : type, context, message);
     }
     if (type == QtFatalMsg) {
-        std::fputs(reinterpret_cast<const char*>(
-                       u8"ウィンドウ システムに接続できないため、起動できません。\n"),
-                   stderr);
-        std::fflush(stderr);
+        afx::PrintNoWindowSystem();
         std::_Exit(1);
     }
 }
@@ -132,9 +130,13 @@ int AfxWinMain(int argc, char** argv, const ResourceTable& resources) {
         }
     }
 
+    if (!afx::ChooseWindowSystem(argc, argv)) {
+        return 1;
+    }
     g_qtHandler = qInstallMessageHandler(StartupMessageHandler);
     QApplication qtApp(argc, argv); // takes Qt's own options out of argv
     qInstallMessageHandler(g_qtHandler);
+    afx::ReportWindowSystemLimits();
     QApplication::setQuitOnLastWindowClosed(false); // the main frame ends the loop
     const afx::SignalShutdown signalShutdown;
     // The program speaks Japanese whatever the locale: so do Qt's own dialogs

@@ -67,13 +67,33 @@ TEST(Program, HelpAndVersionNeedNoWindowSystem) {
     EXPECT_TRUE(RunProgram(kProgram, {"--help"}).out.contains("--version"));
 }
 
-TEST(Program, WithoutWindowSystemItSaysSoAndFails) {
-    const Outcome run = RunProgram(
-        kProgram, {}, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+// No window system to reach, whether the platform is the user's choice or the program's:
+// status 1 and the program's one line, none of Qt's own.
+struct NoWindowSystem {
+    const char* platform; // QT_QPA_PLATFORM; empty: not set
+    const char* display;  // DISPLAY; empty: not set
+};
+
+class WithoutWindowSystem : public ::testing::TestWithParam<NoWindowSystem> {};
+
+TEST_P(WithoutWindowSystem, ItSaysSoInOneLineAndFails) {
+    QTemporaryDir runtime; // no compositor's socket in it
+    const Outcome run = RunProgram(kProgram, {},
+                                   {{"QT_QPA_PLATFORM", GetParam().platform},
+                                    {"DISPLAY", GetParam().display},
+                                    {"WAYLAND_DISPLAY", ""},
+                                    {"XDG_RUNTIME_DIR", runtime.path()}});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.contains(QString::fromUtf8(u8"ウィンドウ システム")))
-        << run.err.toStdString();
+    EXPECT_EQ(run.err.toStdString(),
+              reinterpret_cast<const char*>(
+                  u8"ウィンドウ システムに接続できないため、起動できません。\n"));
 }
+
+INSTANTIATE_TEST_SUITE_P(ChosenOrNot, WithoutWindowSystem,
+                         ::testing::Values(NoWindowSystem{"xcb", ""}, NoWindowSystem{"", ""},
+                                           NoWindowSystem{"wayland", ""},
+                                           NoWindowSystem{"", ":9817"},
+                                           NoWindowSystem{"xcb", ":9817"}));
 
 struct BadArgs {
     QStringList args;

@@ -129,7 +129,7 @@ TEST_F(InstalledTree, HoldsTheTwentyNineSamples) {
 }
 
 TEST_F(InstalledTree, HoldsAValidDesktopEntry) {
-    const fs::path entry = Prefix() / "share" / "applications" / "solvaret.desktop";
+    const fs::path entry = Prefix() / "share" / "applications" / "org.example.solvaret.desktop";
     ASSERT_TRUE(fs::is_regular_file(entry));
     const e2e::RunResult check = RunTool({"desktop-file-validate", entry.string()});
     EXPECT_TRUE(check.Succeeded() && check.output.empty()) << check.output;
@@ -148,6 +148,48 @@ TEST_F(InstalledTree, HoldsTheIconInTheHicolorTheme) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
         EXPECT_EQ(PngSize(theme / dir / "apps" / "solvaret.png"), (std::pair{size, size})) << dir;
     }
+}
+
+// The software centres' metadata: valid as AppStream's strict check sees it, named by the id
+// of the desktop entry, with a screenshot of the real window, 140 x 200 with its frame.
+TEST_F(InstalledTree, HoldsAppStreamMetadataThatValidates) {
+    const fs::path metainfo = Prefix() / "share" / "metainfo" / "org.example.solvaret.metainfo.xml";
+    ASSERT_TRUE(fs::is_regular_file(metainfo));
+    const e2e::RunResult check =
+        RunTool({"appstreamcli", "validate", "--strict", "--no-net", metainfo.string()});
+    EXPECT_TRUE(check.Succeeded()) << check.output;
+    const std::string text = ReadText(metainfo);
+    for (const char* part :
+         {"<id>org.example.solvaret</id>",
+          "<launchable type=\"desktop-id\">org.example.solvaret.desktop</launchable>",
+          "<summary xml:lang=\"ja\">", "<p xml:lang=\"ja\">", "<content_rating type=\"oars-1.1\"",
+          "<release version=\"1.0.0.1\" date=\""})
+        EXPECT_NE(text.find(part), std::string::npos) << "missing " << part;
+    EXPECT_TRUE(
+        fs::is_regular_file(Prefix() / "share" / "applications" / "org.example.solvaret.desktop"));
+    EXPECT_EQ(PngSize(Prefix() / "share" / "solvaret" / "screenshots" / "solvaret.png"),
+              (std::pair{140, 200}));
+}
+
+// The manual page renders without a warning and covers options, files, environment and exit
+// status.
+TEST_F(InstalledTree, HoldsAManualPageThatRendersCleanly) {
+    const fs::path page = Prefix() / "share" / "man" / "man1" / "solvaret.1.gz";
+    ASSERT_TRUE(fs::is_regular_file(page));
+    e2e::Environment env = e2e::Environment::Inherited();
+    env.Set("LC_ALL", "C.UTF-8");
+    env.Set("MANWIDTH", "80");
+    env.Set("MAN_KEEP_FORMATTING", "0");
+    const e2e::RunResult rendered =
+        e2e::Run({"sh", "-c", "man --warnings -l \"$1\" 2>&1 >/dev/null; man -l \"$1\" | col -b",
+                  "man", page.string()},
+                 env, 60s);
+    ASSERT_TRUE(rendered.Succeeded()) << rendered.output;
+    EXPECT_TRUE(rendered.output.starts_with("SOLVARET(1)")) << "warnings or no page:\n"
+                                                            << rendered.output;
+    for (const char* part : {"--help", "--version", "-platform", "Solvaret.ini", "Data/",
+                             "/usr/share/solvaret/Data/", "SOLVARET_SOUNDFONT", "EXIT STATUS"})
+        EXPECT_NE(rendered.output.find(part), std::string::npos) << "missing " << part;
 }
 
 // The package from the same build: name, version, maintainer, and the libraries and data
@@ -179,11 +221,22 @@ TEST(DebianPackage, DeclaresItsDependenciesAndHoldsTheInstalledTree) {
         EXPECT_NE(depends.find(package), std::string::npos) << package << " not in" << depends;
 
     const e2e::RunResult contents = RunTool({"dpkg-deb", "-c", debs[0].string()});
-    for (const char* path : {"./usr/bin/solvaret", "./usr/share/applications/solvaret.desktop",
-                             "./usr/share/solvaret/Data/6C.mid", "./usr/share/solvaret/Data/2C.mid",
-                             "./usr/share/icons/hicolor/scalable/apps/solvaret.svg",
-                             "./usr/share/icons/hicolor/48x48/apps/solvaret.png", "libkbgm.so"})
+    for (const char* path :
+         {"./usr/bin/solvaret", "./usr/share/applications/org.example.solvaret.desktop",
+          "./usr/share/metainfo/org.example.solvaret.metainfo.xml",
+          "./usr/share/man/man1/solvaret.1.gz", "./usr/share/doc/solvaret/copyright",
+          "./usr/share/doc/solvaret/changelog.gz", "./usr/share/solvaret/Data/6C.mid",
+          "./usr/share/solvaret/Data/2C.mid",
+          "./usr/share/icons/hicolor/scalable/apps/solvaret.svg",
+          "./usr/share/icons/hicolor/48x48/apps/solvaret.png", "libkbgm.so"})
         EXPECT_NE(contents.output.find(path), std::string::npos) << path << " not in the package";
+
+    // lintian: no error and no warning (its overrides are in the package, each with its reason).
+    const e2e::RunResult lint = RunTool(
+        {"sh", "-c", "lintian --tag-display-limit 0 \"$1\" 2>&1 | grep -v '^running with root'",
+         "lintian", debs[0].string()},
+        300s);
+    EXPECT_EQ(lint.output, "") << "lintian:\n" << lint.output;
 }
 
 } // namespace

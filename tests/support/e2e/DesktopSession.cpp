@@ -44,7 +44,12 @@ std::string ReadAll(const fs::path& path) {
 
 } // namespace
 
-DesktopSession::DesktopSession() : m_dir(MakeSessionDir()), m_env(Environment::Inherited()) {
+const char* Name(SoundServer server) {
+    return server == SoundServer::PipeWire ? "PipeWire" : "PulseAudio";
+}
+
+DesktopSession::DesktopSession(const SessionOptions& options)
+    : m_dir(MakeSessionDir()), m_env(Environment::Inherited()) {
     try {
         for (const char* sub : {"runtime", "config", "home"})
             fs::create_directory(m_dir / sub);
@@ -54,18 +59,24 @@ DesktopSession::DesktopSession() : m_dir(MakeSessionDir()), m_env(Environment::I
         m_env.Set("HOME", (m_dir / "home").string());
         m_env.Set("LC_ALL", "C.UTF-8");
         for (const char* name :
-             {"WAYLAND_DISPLAY", "PULSE_SERVER", "PULSE_SINK", "DBUS_SESSION_BUS_ADDRESS",
-              "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
-              "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "SESSION_MANAGER"})
+             {"DISPLAY", "WAYLAND_DISPLAY", "PULSE_SERVER", "PULSE_SINK",
+              "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR",
+              "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING",
+              "SESSION_MANAGER", "XDG_SESSION_TYPE", "PIPEWIRE_REMOTE", "PIPEWIRE_RUNTIME_DIR"})
             m_env.Unset(name);
-        StartX();
-        StartWindowManager();
-        StartSoundServer();
+        if (options.screen == Screen::Xvfb) {
+            StartX();
+            StartWindowManager();
+        } else if (options.screen == Screen::Weston) {
+            StartWeston();
+        }
+        if (options.sound == SoundServer::PipeWire)
+            StartPipeWire();
+        else
+            StartPulseAudio();
+        StartRecorder();
     } catch (...) {
-        m_recorder.Stop();
-        m_sound.Stop();
-        m_wm.Stop();
-        m_x.Stop();
+        StopAll();
         std::error_code ignored;
         fs::remove_all(m_dir, ignored);
         throw;
@@ -73,14 +84,21 @@ DesktopSession::DesktopSession() : m_dir(MakeSessionDir()), m_env(Environment::I
 }
 
 DesktopSession::~DesktopSession() {
-    m_recorder.Stop();
-    m_sound.Stop();
-    m_wm.Stop();
-    m_x.Stop();
+    StopAll();
     if (!m_keep && std::getenv("SOLVARET_E2E_KEEP") == nullptr) {
         std::error_code ignored;
         fs::remove_all(m_dir, ignored);
     }
+}
+
+void DesktopSession::StopAll() {
+    m_recorder.Stop();
+    m_pulseServer.Stop();
+    m_sessionManager.Stop();
+    m_sound.Stop();
+    m_bus.Stop();
+    m_wm.Stop();
+    m_x.Stop();
 }
 
 StartOptions DesktopSession::Logged(const std::string& name) const {
@@ -135,8 +153,35 @@ void DesktopSession::StartWindowManager() {
         throw std::runtime_error("openbox did not start: " + ReadAll(m_dir / "openbox.err"));
 }
 
-// A private PulseAudio whose only sink is the null sink "cap"; parec records its monitor.
-void DesktopSession::StartSoundServer() {
+// weston's headless backend with XWayland, on a socket in the session's runtime folder; its
+// log names the X display, which XWayland serves from the first client on.
+void DesktopSession::StartWeston() {
+    m_wayland = "wayland-solvaret";
+    const fs::path log = m_dir / "weston.log";
+    m_x = Process({"weston", "--backend=headless-backend.so", "--socket=" + m_wayland, "--xwayland",
+                   "--idle-time=0", "--log=" + log.string()},
+                  m_env, Logged("weston"));
+    std::string display;
+    const bool up = PollFor(15s, [&] {
+        const std::string text = ReadAll(log);
+        const std::string mark = "xserver listening on display ";
+        const auto at = text.find(mark);
+        if (at == std::string::npos || !fs::exists(m_dir / "runtime" / m_wayland))
+            return false;
+        display = text.substr(at + mark.size(), text.find('\n', at) - at - mark.size());
+        return true;
+    });
+    if (!up)
+        throw std::runtime_error("weston did not start: " + ReadAll(log) +
+                                 ReadAll(m_dir / "weston.err"));
+    m_display = display;
+    m_env.Set("DISPLAY", m_display);
+    m_env.Set("WAYLAND_DISPLAY", m_wayland);
+    m_env.Set("XDG_SESSION_TYPE", "wayland"); // as a desktop's Wayland session says
+}
+
+// A private PulseAudio whose only sink is the null sink "cap".
+void DesktopSession::StartPulseAudio() {
     m_sound =
         Process({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
                  "--log-target=stderr", "-L", "module-native-protocol-unix", "-L",
@@ -146,6 +191,43 @@ void DesktopSession::StartSoundServer() {
         throw std::runtime_error("PulseAudio did not start: " + ReadAll(m_dir / "pulseaudio.err"));
     if (!Run({"pactl", "set-default-sink", "cap"}).Succeeded())
         throw std::runtime_error("pactl set-default-sink cap failed");
+}
+
+// PipeWire as a desktop runs it: a session bus of its own, the server, WirePlumber as the
+// session manager and PipeWire's PulseAudio server; then the null sink "cap", as above.
+void DesktopSession::StartPipeWire() {
+    const fs::path bus = m_dir / "runtime" / "bus";
+    m_bus = Process({"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                     "--address=unix:path=" + bus.string()},
+                    m_env, Logged("dbus"));
+    if (!PollFor(10s, [&] { return fs::exists(bus); }))
+        throw std::runtime_error("dbus-daemon did not start: " + ReadAll(m_dir / "dbus.err"));
+    m_env.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bus.string());
+    m_sound = Process({"pipewire"}, m_env, Logged("pipewire"));
+    if (!PollFor(10s, [&] { return fs::exists(m_dir / "runtime" / "pipewire-0"); }))
+        throw std::runtime_error("PipeWire did not start: " + ReadAll(m_dir / "pipewire.err"));
+    m_sessionManager = Process({"wireplumber"}, m_env, Logged("wireplumber"));
+    m_pulseServer = Process({"pipewire-pulse"}, m_env, Logged("pipewire-pulse"));
+    const bool up = PollFor(15s, [&] {
+        return Run({"pactl", "info"}).output.find("PipeWire") != std::string::npos;
+    });
+    if (!up)
+        throw std::runtime_error("pipewire-pulse did not start: " +
+                                 ReadAll(m_dir / "pipewire-pulse.err"));
+    if (!Run({"pactl", "load-module", "module-null-sink", "sink_name=cap", "rate=48000"})
+             .Succeeded())
+        throw std::runtime_error("pactl load-module module-null-sink failed");
+    const bool sink = PollFor(10s, [&] {
+        return Run({"pactl", "set-default-sink", "cap"}).Succeeded() &&
+               Run({"pactl", "get-default-sink"}).output == "cap\n";
+    });
+    if (!sink)
+        throw std::runtime_error("the null sink cap did not become the default: " +
+                                 ReadAll(m_dir / "wireplumber.err"));
+}
+
+// parec records the null sink's monitor from before anything plays.
+void DesktopSession::StartRecorder() {
     StartOptions options = Logged("recorder");
     options.outputPath = (m_dir / "cap.raw").string();
     m_recorder = Process({"parec", "-d", "cap.monitor", "--format=s16le", "--rate=48000",

@@ -2,6 +2,10 @@
 // openbox window manager on it, and a PulseAudio server whose default sink is a null sink
 // "cap", whose monitor is recorded from the start (s16le, 48000 Hz, mono).
 //
+// SessionOptions choose another screen (a Wayland compositor, weston's headless backend, with
+// XWayland on a display of its own; or none) and another sound server (PipeWire with
+// WirePlumber and its PulseAudio server, on a private D-Bus session bus; the same null sink).
+//
 // Everything lives in a fresh folder of its own (XDG_RUNTIME_DIR, XDG_CONFIG_HOME, HOME, logs,
 // recording), removed at the end unless SOLVARET_E2E_KEEP is set or KeepFolder was called.
 // Each process is stopped by its own id when the session goes away, in the reverse order of
@@ -21,16 +25,28 @@
 
 namespace e2e {
 
+enum class Screen { Xvfb, Weston, None };
+enum class SoundServer { PulseAudio, PipeWire };
+
+struct SessionOptions {
+    Screen screen = Screen::Xvfb;
+    SoundServer sound = SoundServer::PulseAudio;
+};
+
+// "PulseAudio" or "PipeWire", for test names and messages.
+const char* Name(SoundServer server);
+
 class DesktopSession {
 public:
-    DesktopSession();
+    explicit DesktopSession(const SessionOptions& options = {});
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
 
     // The environment for programs in the session: DISPLAY, XDG_RUNTIME_DIR, XDG_CONFIG_HOME
-    // and HOME of the session, UTF-8 locale, no Wayland, no outer sound server or D-Bus, Qt on
-    // xcb at scale 1.
+    // and HOME of the session, UTF-8 locale, no outer sound server or D-Bus, Qt at scale 1 on
+    // no platform chosen; WAYLAND_DISPLAY only under weston, DBUS_SESSION_BUS_ADDRESS only
+    // with PipeWire.
     const Environment& Env() const { return m_env; }
     const std::string& Display() const { return m_display; }
     const std::filesystem::path& Dir() const { return m_dir; }
@@ -47,17 +63,26 @@ public:
     RunResult Run(const std::vector<std::string>& argv,
                   std::chrono::milliseconds timeout = 10s) const;
 
+    // The Wayland socket's name under weston, else empty.
+    const std::string& WaylandDisplay() const { return m_wayland; }
+
 private:
     void StartX();
     void StartWindowManager();
-    void StartSoundServer();
+    void StartWeston();
+    void StartPulseAudio();
+    void StartPipeWire();
+    void StartRecorder();
+    void StopAll();
     StartOptions Logged(const std::string& name) const;
 
     std::filesystem::path m_dir;
     Environment m_env;
     std::string m_display;
+    std::string m_wayland;
     bool m_keep = false;
-    Process m_x, m_wm, m_sound, m_recorder;
+    // Stopped in the reverse order of starting.
+    Process m_x, m_wm, m_bus, m_sound, m_sessionManager, m_pulseServer, m_recorder;
 };
 
 } // namespace e2e

@@ -30,8 +30,12 @@ Process StartSolvaret(const DesktopSession& desktop, const Launch& launch) {
     std::vector<std::string> argv{launch.program.empty() ? SolvaretProgram() : launch.program};
     argv.insert(argv.end(), launch.args.begin(), launch.args.end());
     Environment env = desktop.Env();
-    for (const auto& [name, value] : launch.env)
-        env.Set(name, value);
+    for (const auto& [name, value] : launch.env) {
+        if (value)
+            env.Set(name, *value);
+        else
+            env.Unset(name);
+    }
     return Process(argv, env,
                    {.cwd = launch.cwd.empty() ? BuildDir() : launch.cwd,
                     .outputPath = (desktop.Dir() / "solvaret.out").string(),

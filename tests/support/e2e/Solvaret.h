@@ -8,6 +8,7 @@
 
 #include "DesktopSession.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,7 +34,8 @@ struct Launch {
     std::string program{};           // empty: SolvaretProgram()
     std::string cwd{};               // empty: the build folder, where Data/ holds the samples
     std::vector<std::string> args{}; // after the program's name
-    std::vector<std::pair<std::string, std::string>> env{}; // set on top of the session's
+    // Set on top of the session's environment; a name without a value is removed from it.
+    std::vector<std::pair<std::string, std::optional<std::string>>> env{};
 };
 
 // Starts the program; its output goes to solvaret.out and solvaret.err in the session's folder.
