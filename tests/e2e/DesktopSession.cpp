@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <signal.h>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -133,6 +134,13 @@ void DesktopSession::StartWindowManager() {
     });
     if (!up)
         throw std::runtime_error("openbox did not start: " + ReadAll(m_dir / "openbox.err"));
+}
+
+void DesktopSession::KillSoundServer() {
+    m_recorder.Stop();
+    if (m_sound.Running())
+        kill(m_sound.Pid(), SIGKILL);
+    m_sound.Stop();
 }
 
 // A private PulseAudio whose only sink is the null sink "cap"; parec records its monitor.
