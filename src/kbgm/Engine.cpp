@@ -7,6 +7,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -53,6 +54,19 @@ public:
 private:
     guint id_;
 };
+
+// A period holds something a 16-bit output would show: voices that FluidSynth keeps in their
+// long inaudible tails do not count.
+bool audible(int len, int nout, float* out[]) {
+    constexpr float kSmallestStep = 1.0f / 32768;
+    for (int i = 0; i < nout; ++i) {
+        for (int f = 0; f < len; ++f) {
+            if (std::fabs(out[i][f]) >= kSmallestStep)
+                return true;
+        }
+    }
+    return false;
+}
 
 std::uint64_t frameAt(std::uint64_t us) {
     return us * kSampleRate / 1000000u;
@@ -333,7 +347,7 @@ PulseOutput::Sound Engine::renderPeriod(int len, int nout, float* out[]) {
         done += static_cast<int>(chunk);
         frame_ += chunk;
     }
-    if (song_ || fluid_synth_get_active_voice_count(synth_) > 0)
+    if (song_ || audible(len, nout, out))
         return PulseOutput::Sound::Playing;
     return stopped ? PulseOutput::Sound::Stopped : PulseOutput::Sound::Silent;
 }
