@@ -2,7 +2,7 @@
 // comes back, starts only after the library, or does not answer (stopped): the library reports
 // failure for the plays that cannot sound, never waits long for the server, and once the server
 // is back, a play soon sounds on its sink. ALSA has no configuration here, so it cannot stand in.
-#include "DesktopSession.h"
+#include "LibraryInDesktop.h"
 
 #include "kbgm/KBGM.h"
 
@@ -40,18 +40,9 @@ const ServerFault kFaults[] = {
 
 class SoundServer : public ::testing::TestWithParam<ServerFault> {
 protected:
-    void SetUp() override {
-        desktop_ = std::make_unique<e2e::DesktopSession>();
-        for (const char* name : {"XDG_RUNTIME_DIR", "HOME", "XDG_CONFIG_HOME"})
-            setenv(name, desktop_->Env().Get(name).value_or("").c_str(), 1);
-        unsetenv("PULSE_SERVER");
-        ASSERT_EQ(KBGMLoadFile(&sound_, "Data\\4A.mid"), 0);
-    }
-    void TearDown() override {
-        KBGMClose();
-        kill(desktop_->SoundServerPid(), SIGCONT);
-        desktop_.reset();
-    }
+    void SetUp() override { ASSERT_EQ(KBGMLoadFile(&sound_, "Data\\4A.mid"), 0); }
+    void TearDown() override { kill(desktop().SoundServerPid(), SIGCONT); }
+    e2e::DesktopSession& desktop() { return library_.Desktop(); }
 
     // Plays every 100 ms, as the drill at its shortest interval, until a play fails.
     bool PlayUntilAFailure(std::chrono::milliseconds within) {
@@ -64,39 +55,22 @@ protected:
         return false;
     }
 
-    // Plays every 100 ms until the sink's recording holds sound; how long that took.
-    std::optional<Clock::duration> PlayUntilHeard(std::chrono::milliseconds within) {
-        const auto start = Clock::now();
-        while (Clock::now() - start < within) {
-            KBGMStop();
-            KBGMPlay(sound_, 0);
-            for (int i = 0; i < 5; ++i) {
-                std::this_thread::sleep_for(20ms);
-                for (std::int16_t s : desktop_->RecordedSamples()) {
-                    if (std::abs(int(s)) > 1000)
-                        return Clock::now() - start;
-                }
-            }
-        }
-        return std::nullopt;
-    }
-
-    std::unique_ptr<e2e::DesktopSession> desktop_;
+    reliability::LibraryInDesktop library_;
     std::uint32_t sound_ = 0;
 };
 
 TEST_P(SoundServer, PlaysFailWhileItCannotSoundAndTheNextPlaySoundsOnceItIsBack) {
     const ServerFault& c = GetParam();
     if (c.beforeOpen) {
-        c.fault(*desktop_);
+        c.fault(desktop());
         const auto start = Clock::now();
         EXPECT_EQ(KBGMOpen(10, -1), KBGM_ERR_AUDIO);
         EXPECT_LT(Clock::now() - start, 4s) << "the open waited for the server";
         EXPECT_NE(KBGMPlay(sound_, 0), 0);
     } else {
         ASSERT_EQ(KBGMOpen(10, -1), 0);
-        ASSERT_TRUE(PlayUntilHeard(3s)) << "no sound before the fault";
-        c.fault(*desktop_);
+        ASSERT_TRUE(library_.PlayUntilHeard(sound_, 3s)) << "no sound before the fault";
+        c.fault(desktop());
         EXPECT_TRUE(PlayUntilAFailure(3s)) << "every play reported success without a server";
     }
     // Plays meanwhile, as the drill's ticks, each of them quick.
@@ -110,8 +84,8 @@ TEST_P(SoundServer, PlaysFailWhileItCannotSoundAndTheNextPlaySoundsOnceItIsBack)
     }
     EXPECT_LT(longest, 50ms) << "a play waited for the server";
 
-    c.mend(*desktop_);
-    const std::optional<Clock::duration> heard = PlayUntilHeard(6s);
+    c.mend(desktop());
+    const std::optional<Clock::duration> heard = library_.PlayUntilHeard(sound_, 6s);
     ASSERT_TRUE(heard) << "no sound on the sink 6 s after the server was back";
     RecordProperty("seconds_to_sound",
                    std::to_string(std::chrono::duration<double>(*heard).count()));
