@@ -169,7 +169,8 @@ void DesktopSession::StartSoundServer() {
 std::vector<std::int16_t> DesktopSession::RecordedSamples() const {
     const std::string bytes = ReadAll(m_dir / "cap.raw");
     std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    if (!samples.empty()) // nothing recorded yet: no buffer to copy into
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
 }
 

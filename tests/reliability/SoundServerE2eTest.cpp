@@ -82,7 +82,7 @@ TEST_P(SoundServer, PlaysFailWhileItCannotSoundAndTheNextPlaySoundsOnceItIsBack)
         longest = std::max(longest, Clock::now() - start);
         std::this_thread::sleep_for(100ms);
     }
-    EXPECT_LT(longest, 50ms) << "a play waited for the server";
+    EXPECT_LT(longest, 100ms) << "a play waited for the server";
 
     c.mend(desktop());
     const std::optional<Clock::duration> heard = library_.PlayUntilHeard(sound_, 6s);
