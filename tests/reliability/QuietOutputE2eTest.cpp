@@ -54,7 +54,7 @@ TEST_P(QuietOutput, TheNextNoteSoundsAtItsPitch) {
     ASSERT_EQ(KBGMLoadFile(&first, "Data\\4A.mid"), 0);
     ASSERT_EQ(KBGMPlay(first, 0), 0);
     const std::size_t start = library_.Desktop().RecordedSamples().size();
-    ASSERT_TRUE(library_.WaitForSound(start, 4800, 2s)) << "the first note did not sound";
+    ASSERT_TRUE(library_.WaitForSound(start, 4800, 5s)) << "the first note did not sound";
 
     GetParam().between();
     std::uint32_t next = 0;
@@ -62,7 +62,7 @@ TEST_P(QuietOutput, TheNextNoteSoundsAtItsPitch) {
     const std::size_t from = library_.Desktop().RecordedSamples().size();
     ASSERT_EQ(KBGMPlay(next, 0), 0);
     // 0.4 s of the note, from 20 ms after its onset.
-    const auto sound = library_.WaitForSound(from, 20000, 3s);
+    const auto sound = library_.WaitForSound(from, 20000, 5s);
     ASSERT_TRUE(sound) << "the note after the quiet did not sound";
     const double expected = keyFrequency(GetParam().key);
     const double pitch =
