@@ -162,7 +162,7 @@ int Engine::start(bool withAudio, int periodMs) {
         float* out[2] = {left, right};
         return renderPeriod(frames, 2, out);
     };
-    source.wanted = [this] { return requestWaiting(); };
+    source.asked = [this] { return requestWaiting(); };
     pulseUsed_ = true;
     if (pulse_.start(kSampleRate, periodFrames(periodMs), source))
         return 0;
@@ -272,11 +272,20 @@ void Engine::stop() {
     std::lock_guard request(requestLock_);
     if (synth_)
         request_ = {Request::Stop, nullptr};
+    if (pulseUsed_)
+        pulse_.wake();
 }
 
-bool Engine::requestWaiting() {
+PulseOutput::Asked Engine::requestWaiting() {
     std::lock_guard request(requestLock_);
-    return request_.kind == Request::Play;
+    switch (request_.kind) {
+    case Request::Play:
+        return PulseOutput::Asked::Sound;
+    case Request::Stop:
+        return PulseOutput::Asked::Silence;
+    default:
+        return PulseOutput::Asked::Nothing;
+    }
 }
 
 // Takes what the program asked for last; true when that was a stop.

@@ -47,7 +47,7 @@ private:
     static int renderCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
     PulseOutput::Sound renderPeriod(int len, int nout, float* out[]);
     bool takeRequest();
-    bool requestWaiting();
+    PulseOutput::Asked requestWaiting();
     void dispatchDue(int& budget);
 
     // Serialises the calls of the program; never held by the audio thread.

@@ -29,8 +29,10 @@ extern "C" {
 /* Opens the synthesizer and the audio output.
  *
  * periodMs is the length of one audio period in milliseconds, clamped to 2..100 (10 gives 480
- * frames at the library's 48 kHz). A played sound starts with the next period rendered; the
- * output buffers two periods (the audio server asks for one period at a time; ALSA keeps two).
+ * frames at the library's 48 kHz). A played sound starts with the next period rendered. The
+ * audio server holds ten periods ahead, and a play or a stop replaces what it holds at once;
+ * about 200 ms after the last sound has died away (at once after KBGMStop) the stream pauses
+ * and the server asks for nothing until the next play. ALSA keeps two periods and runs on.
  * device selects the output; -1 is the system's default output (the audio server, else ALSA's
  * default device), and no other value is accepted at present (KBGM_ERR_ARGUMENT).
  *

@@ -14,6 +14,8 @@ namespace {
 // lost server is looked for again.
 constexpr auto kConnectTimeout = std::chrono::seconds(2);
 constexpr auto kRetryInterval = std::chrono::seconds(2);
+// Periods the server holds ahead.
+constexpr std::uint32_t kPeriodsAhead = 10;
 // Silence after the last sound before the stream is corked.
 constexpr int kQuietAfterMs = 200;
 
@@ -144,9 +146,11 @@ void PulseOutput::onContextState(pa_context* context, void* self) {
     const auto period = static_cast<std::uint32_t>(out->periodFrames_ * 2 * sizeof(float));
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = 2 * period; // what the server holds ahead: two periods
+    // What the server holds ahead, and the least it asks for: few wake-ups while a note
+    // sounds; a new sound does not wait behind it (onWake drops it).
+    attr.tlength = kPeriodsAhead * period;
     attr.prebuf = static_cast<std::uint32_t>(-1);
-    attr.minreq = period; // one request per period
+    attr.minreq = kPeriodsAhead / 2 * period;
     attr.fragsize = static_cast<std::uint32_t>(-1);
     pa_stream_set_state_callback(out->stream_, onStreamState, out);
     pa_stream_set_write_callback(out->stream_, onWrite, out);
@@ -184,8 +188,13 @@ void PulseOutput::onWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_fla
             out->connect();
         return;
     }
-    if (out->link_ == Link::Up && out->corked_ && out->source_.wanted())
+    if (out->link_ != Link::Up)
+        return;
+    const Asked asked = out->source_.asked();
+    if (asked == Asked::Sound && out->corked_)
         out->resume();
+    else if (asked != Asked::Nothing && !out->corked_)
+        drop(pa_stream_flush(out->stream_, nullptr, nullptr)); // the server asks again at once
 }
 
 // Nothing sounds: the server stops asking, and what it holds (silence) is dropped, so that
@@ -240,7 +249,7 @@ void PulseOutput::writeRequested(std::size_t bytes) {
     if (sound == Sound::Stopped ||
         quietFrames_ >= static_cast<long>(sampleRate_) * kQuietAfterMs / 1000) {
         // A sound asked for meanwhile keeps the stream running.
-        if (!source_.wanted())
+        if (source_.asked() != Asked::Sound)
             quieten();
     }
 }

@@ -1,9 +1,10 @@
 // Playback through the PulseAudio server (or PipeWire's PulseAudio service).
 //
-// The server asks for one period at a time and the period is rendered right in that request,
-// on the client's own event thread. While nothing sounds the stream is corked, so the server
-// asks for nothing and the thread sleeps; wake() resumes it for the next sound. A lost server
-// is noticed by the event thread; wake() then connects again, at most every two seconds, and
+// The server holds ten periods ahead and asks for half of them at a time; the audio is rendered
+// right in that request, on the client's own event thread. A new sound or a stop drops what the
+// server holds, so that it sounds at once. While nothing sounds the stream is corked, so the
+// server asks for nothing and the thread sleeps; wake() resumes it for the next sound. A lost
+// server is noticed by the event thread; wake() then connects again, at most every two seconds, and
 // never waits for the server itself.
 #pragma once
 
@@ -28,24 +29,30 @@ public:
         Silent,  // nothing sounds
         Stopped, // nothing sounds, and there is no tail to wait for: quiet at once
     };
+    enum class Asked {
+        Nothing,
+        Sound,   // a sound waits to start: a quiet stream resumes for it
+        Silence, // a stop: what the server holds is dropped
+    };
     struct Source {
         // Fills `frames` frames of the left and right channels (zeroed beforehand).
         std::function<Sound(int frames, float* left, float* right)> render;
-        // A sound waits to start: a quiet stream resumes for it.
-        std::function<bool()> wanted;
+        // What the program asked for and the render function has not taken yet.
+        std::function<Asked()> asked;
     };
 
     ~PulseOutput() { stop(); }
     // Connects to the server, waiting at most two seconds for it; false when there is no
     // server or it does not answer. The output stays ready to connect again on wake() until
-    // stop(). The server's buffer holds two periods.
+    // stop().
     bool start(int sampleRate, int periodFrames, Source source);
     // Disconnects; the render function is not called any more.
     void stop();
     // A stream to the server is up.
     bool ready() const { return ready_.load(); }
-    // Any thread, without waiting: resumes a quiet stream when a sound is wanted, or connects
-    // again when the server was lost and the last attempt is two seconds old.
+    // Any thread, without waiting: resumes a quiet stream when a sound is asked for, drops what
+    // the server holds for a new sound or a stop, or connects again when the server was lost
+    // and the last attempt is two seconds old.
     void wake();
 
 private:
