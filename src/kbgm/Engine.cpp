@@ -273,7 +273,7 @@ void Engine::stop() {
     if (synth_)
         request_ = {Request::Stop, nullptr};
     if (pulseUsed_)
-        pulse_.wake();
+        pulse_.wakeIfRunning();
 }
 
 PulseOutput::Asked Engine::requestWaiting() {

@@ -30,7 +30,7 @@ extern "C" {
  *
  * periodMs is the length of one audio period in milliseconds, clamped to 2..100 (10 gives 480
  * frames at the library's 48 kHz). A played sound starts with the next period rendered. The
- * audio server holds ten periods ahead, and a play or a stop replaces what it holds at once;
+ * audio server holds twenty periods ahead, and a play or a stop replaces what it holds at once;
  * about 200 ms after the last sound has died away (at once after KBGMStop) the stream pauses
  * and the server asks for nothing until the next play. ALSA keeps two periods and runs on.
  * device selects the output; -1 is the system's default output (the audio server, else ALSA's

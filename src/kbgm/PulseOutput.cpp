@@ -15,7 +15,7 @@ namespace {
 constexpr auto kConnectTimeout = std::chrono::seconds(2);
 constexpr auto kRetryInterval = std::chrono::seconds(2);
 // Periods the server holds ahead.
-constexpr std::uint32_t kPeriodsAhead = 10;
+constexpr std::uint32_t kPeriodsAhead = 20;
 // Silence after the last sound before the stream is corked.
 constexpr int kQuietAfterMs = 200;
 
@@ -117,6 +117,7 @@ void PulseOutput::disconnect() {
     }
     link_ = Link::Down;
     corked_ = true;
+    running_ = false;
     pa_threaded_mainloop_signal(loop_, 0);
 }
 
@@ -201,6 +202,7 @@ void PulseOutput::onWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_fla
 // the next sound is the first thing it plays.
 void PulseOutput::quieten() {
     corked_ = true;
+    running_ = false;
     drop(pa_stream_cork(stream_, 1, nullptr, nullptr));
     drop(pa_stream_flush(stream_, nullptr, nullptr));
 }
@@ -208,6 +210,7 @@ void PulseOutput::quieten() {
 // The first period of the new sound goes out at once, then the stream runs again.
 void PulseOutput::resume() {
     corked_ = false;
+    running_ = true;
     quietFrames_ = 0;
     const std::size_t writable = pa_stream_writable_size(stream_);
     if (writable != static_cast<std::size_t>(-1) && writable > 0)

@@ -1,6 +1,6 @@
 // Playback through the PulseAudio server (or PipeWire's PulseAudio service).
 //
-// The server holds ten periods ahead and asks for half of them at a time; the audio is rendered
+// The server holds twenty periods ahead and asks for half of them at a time; the audio is rendered
 // right in that request, on the client's own event thread. A new sound or a stop drops what the
 // server holds, so that it sounds at once. While nothing sounds the stream is corked, so the
 // server asks for nothing and the thread sleeps; wake() resumes it for the next sound. A lost
@@ -54,6 +54,12 @@ public:
     // the server holds for a new sound or a stop, or connects again when the server was lost
     // and the last attempt is two seconds old.
     void wake();
+    // The same, only while the stream runs: a stop has nothing to drop from a quiet stream, and
+    // a quiet stream is not woken.
+    void wakeIfRunning() {
+        if (running_)
+            wake();
+    }
 
 private:
     enum class Link { Down, Connecting, Up };
@@ -87,6 +93,7 @@ private:
     long quietFrames_ = 0; // frames rendered since the last sounding one
     std::chrono::steady_clock::time_point lastAttempt_{};
     std::atomic<bool> ready_{false};
+    std::atomic<bool> running_{false}; // up and not corked
 };
 
 } // namespace kbgm
