@@ -62,7 +62,18 @@ int CWinApp::Run() {
             m_nExitCode = code;
         }
     }
+    // Still there when the loop was ended by EndSession.
+    if (m_pMainWnd != nullptr) {
+        m_pMainWnd->DestroyWindow();
+    }
     return ExitInstance();
+}
+
+void CWinApp::EndSession() {
+    m_bQuitRequested = true;
+    // Ends the message loop and every modal loop running inside it; a modal
+    // loop that starts while they return ends at once.
+    QCoreApplication::exit(0);
 }
 
 void CWinApp::EndMessageLoop() {
@@ -102,12 +113,8 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
         return m_pMainWnd != nullptr;
     case CCommandLineInfo::FileOpen:
         return OpenDocumentFile(rCmdInfo.m_strFileName.c_str()) != nullptr;
-    case CCommandLineInfo::FileNothing:
-        return TRUE;
-    case CCommandLineInfo::AppExit:
-    default:
-        return FALSE;
     }
+    return FALSE;
 }
 
 void CWinApp::OnFileNew() {

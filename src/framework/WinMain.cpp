@@ -1,5 +1,6 @@
 // The program's entry: the command line's own options (--help, --version),
 // the Qt application, and the application object's InitInstance and Run.
+#include "SignalShutdown.h"
 #include "afxapp.h"
 #include "afxres.h"
 #include "afxwnd.h"
@@ -135,6 +136,7 @@ int AfxWinMain(int argc, char** argv, const ResourceTable& resources) {
     QApplication qtApp(argc, argv); // takes Qt's own options out of argv
     qInstallMessageHandler(g_qtHandler);
     QApplication::setQuitOnLastWindowClosed(false); // the main frame ends the loop
+    const afx::SignalShutdown signalShutdown;
     // The program speaks Japanese whatever the locale: so do Qt's own dialogs
     // (the file dialogs' columns and buttons).
     QTranslator qtJapanese;

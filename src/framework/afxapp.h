@@ -20,7 +20,7 @@ struct ResourceTable;
 // The parsed command line: a file to open, or nothing (New).
 class CCommandLineInfo {
 public:
-    enum Shell { FileNew, FileOpen, FileNothing, AppExit };
+    enum Shell { FileNew, FileOpen };
     Shell m_nShellCommand = FileNew;
     std::string m_strFileName; // file-system path as given
     bool m_bShowHelp = false;
@@ -47,10 +47,16 @@ public:
     virtual BOOL InitInstance();
     // Qt's widgets have their three-dimensional look already: nothing to do.
     BOOL Enable3dControls() { return TRUE; }
-    // Returns the exit status (0 unless SetExitCode gave another).
+    // Returns the exit status of the message loop.
     virtual int ExitInstance();
     // Runs the message loop until the main window is gone, then ExitInstance.
+    // Every way out passes the same end: the main window is destroyed (its
+    // views free what they hold), then ExitInstance runs.
     virtual int Run();
+    // Ends the program from outside (the session ends, a signal came): every
+    // modal loop returns as if cancelled, the message loop ends, and Run
+    // destroys the main window before ExitInstance, without asking anything.
+    void EndSession();
 
     // Profile: organization = registry key, application = m_pszAppName.
     // Stored in QSettings' INI file; values are unsigned 32-bit, missing or
@@ -59,9 +65,6 @@ public:
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
     UINT GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault);
     BOOL WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue);
-    CString GetProfileString(const char* lpszSection, const char* lpszEntry,
-                             const char* lpszDefault = "");
-    BOOL WriteProfileString(const char* lpszSection, const char* lpszEntry, const char* lpszValue);
     // The recent-file list (at most nMaxMRU entries, newest first), of
     // file-system paths (UTF-8) as documents give them.
     void AddToRecentFileList(const char* lpszPathName);
@@ -85,8 +88,6 @@ public:
     // lpszFileName: file-system path; nullptr for a new document.
     virtual CDocument* OpenDocumentFile(const char* lpszFileName);
 
-    // Ends with a non-zero exit status once the message loop is left.
-    void SetExitCode(int code) { m_nExitCode = code; }
     // The main window is gone: Run's message loop ends, or Run, when it has
     // not started yet, returns at once.
     void EndMessageLoop();

@@ -39,15 +39,7 @@ protected:
         kbgm_recorder::SetHook([](const kbgm_recorder::Call& call) { g_log.push_back(call.name); });
     }
     // Whether the label rectangle of image holds dark pixels.
-    static bool HasLabel(const QImage& image) {
-        const int d = int(image.devicePixelRatio());
-        for (const auto& [x, y] : pixels::Where(image, pixels::IsDark)) {
-            if (InLabelRect(x / d, y / d)) {
-                return true;
-            }
-        }
-        return false;
-    }
+    static bool HasLabel(const QImage& image) { return !pixels::LabelInk(image).empty(); }
     static bool HasNotehead(const QImage& image, int note) {
         const int d = int(image.devicePixelRatio());
         return qGray(image.pixel(41 * d, 4 * note * d)) == 0 &&
@@ -61,6 +53,10 @@ struct SettingsCase {
     UINT pause;
     std::vector<std::string> log;
 };
+
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+    *os << "SoundOn=" << c.sound << " WordOn=" << c.words << " Sinterval=" << c.pause;
+}
 
 class DrillRepaintSettingsTest : public DrillRepaintOrderTest,
                                  public ::testing::WithParamInterface<SettingsCase> {};
@@ -128,6 +124,29 @@ TEST_F(DrillRepaintOrderTest, AFailedPlayShowsThreeAndTheLabelStillFollows) {
     RepaintNow();
     EXPECT_EQ(BoxTexts(modals), (std::vector<std::string>{"3", "3"}));
     EXPECT_EQ(CallsOf("KBGMPlay").size(), 2u);
+}
+
+// A tick while "3" is open picks a new note and its repaint, nested in the
+// box's loop, draws it; once the box is closed, the outer repaint prints the
+// label of the note that is current then, not that of the note it began with.
+TEST_F(DrillRepaintOrderTest, AfterAClosedThreeTheLabelIsThatOfTheNoteThenCurrent) {
+    view->m_nNote = 20;
+    RepaintNow();
+    const QImage expected = Surface(); // note 20 and its label alone
+    kbgm_recorder::SetResult("KBGMPlay", 6);
+    view->m_nNote = 3;
+    AnswerNextBox([&] {
+        view->m_nNote = 20; // as the tick picks it
+        RepaintNow();
+    });
+    RepaintNow();
+    ASSERT_EQ(BoxTexts(modals), std::vector<std::string>{"3"});
+    const QImage shown = Surface();
+    const int d = int(shown.devicePixelRatio());
+    const QRect label(kLabelLeft * d, kLabelTop * d, shown.width() - kLabelLeft * d,
+                      shown.height() - kLabelTop * d);
+    EXPECT_EQ(shown.copy(label), expected.copy(label)) << "another note's label under note 20";
+    EXPECT_TRUE(HasNotehead(shown, 20));
 }
 
 TEST_F(DrillRepaintOrderTest, RepaintsUnderAnOpenThreeDoNotStackMoreBoxes) {

@@ -3,16 +3,27 @@
 // what was there untouched.
 #include "DrillFixture.h"
 
+#include "res/Dialogs.h"
 #include "settings/Settings.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QLockFile>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <random>
+#include <thread>
 
 namespace reliability {
 namespace {
@@ -70,7 +81,36 @@ std::vector<std::string> FilesIn(const fs::path& dir) {
 struct BadStore {
     const char* name;
     std::function<void(const fs::path& ini)> make;
-    bool readable; // the stored values can still be read
+    bool readable;                // the stored values can still be read
+    std::optional<bool> writes{}; // what the write must report; unset: either
+};
+
+// Ends the test program with a failure when a test does not finish in time: a read or write
+// that hangs on the store's lock would otherwise hang the test for ever.
+class HangGuard {
+public:
+    explicit HangGuard(std::chrono::seconds limit)
+        : m_thread([this, limit] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, limit, [this] { return m_finished; })) {
+                  std::fprintf(stderr, "the test hung for %lld s\n", (long long)limit.count());
+                  std::_Exit(1);
+              }
+          }) {}
+    ~HangGuard() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
 };
 
 class BadSettings : public DrillFixture, public ::testing::WithParamInterface<BadStore> {
@@ -96,11 +136,14 @@ protected:
         allowed.push_back(Ini().filename().string());
         if (before.type == fs::file_type::symlink)
             allowed.push_back(fs::path(before.target).filename().string());
-        const BOOL written = app.WriteProfileInt(kSettingSection, kInterval, 4321);
+        const BOOL written = app.WriteProfileInt(kSettingSection, kInterval.name, 4321);
+        if (GetParam().writes) {
+            EXPECT_EQ(bool(written), *GetParam().writes);
+        }
         if (Take(Ini()) == before)
             EXPECT_FALSE(written) << "a write reported as done changed nothing";
         else
-            EXPECT_EQ(app.GetProfileInt(kSettingSection, kInterval, 2000), 4321u)
+            EXPECT_EQ(app.GetProfileInt(kSettingSection, kInterval.name, 2000), 4321u)
                 << "the file was changed but does not hold the value";
         for (const std::string& name : FilesIn(dir))
             EXPECT_NE(std::find(allowed.begin(), allowed.end(), name), allowed.end())
@@ -109,6 +152,7 @@ protected:
 };
 
 TEST_P(BadSettings, ViewStartsAndWritesAreWholeOrNothing) {
+    const HangGuard guard(std::chrono::seconds(60));
     fs::create_directories(Ini().parent_path());
     GetParam().make(Ini());
     Activate();
@@ -129,6 +173,78 @@ const BadStore kUnreadable[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Store, BadSettings, ::testing::ValuesIn(kUnreadable),
                          [](const auto& info) { return std::string(info.param.name); });
+
+fs::path LockOf(const fs::path& ini) {
+    return ini.string() + ".lock";
+}
+
+// The store's lock as a copy of the program leaves it when it dies while it writes: taken by
+// a child process that then ends without letting it go.
+void LeaveLockOfGoneProcess(const fs::path& ini) {
+    const pid_t child = fork();
+    if (child == 0) {
+        QLockFile lock(QString::fromStdString(LockOf(ini).string()));
+        _exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child took no lock";
+    ASSERT_TRUE(fs::is_regular_file(LockOf(ini)));
+}
+
+// A lock that nobody lets go: the store still reads, and a write gives up (after about 2 s)
+// and fails; the lock of a process that is gone is taken over at once and the write is done.
+const BadStore kLocked[] = {
+    {"LockIsAFolder",
+     [](const fs::path& ini) {
+         WriteBytes(ini, kStored);
+         fs::create_directory(LockOf(ini));
+     },
+     true, false},
+    {"LockFileNobodyCanRead",
+     [](const fs::path& ini) {
+         WriteBytes(ini, kStored);
+         WriteBytes(LockOf(ini), RandomBytes(100, 3));
+     },
+     true, false},
+    {"LockOfAGoneProcess",
+     [](const fs::path& ini) {
+         WriteBytes(ini, kStored);
+         LeaveLockOfGoneProcess(ini);
+     },
+     true, true},
+};
+INSTANTIATE_TEST_SUITE_P(Locked, BadSettings, ::testing::ValuesIn(kLocked),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// OK in the Options dialog while the store's lock is held for ever: the writes fail unreported,
+// the dialog closes as it would and the view goes on with what the store holds.
+TEST_F(DrillFixture, OptionsOkWithTheStoreLockedForEverClosesTheDialog) {
+    const HangGuard guard(std::chrono::seconds(60));
+    const fs::path ini = config.SettingsFile().toStdString();
+    fs::create_directories(ini.parent_path());
+    WriteBytes(ini, kStored);
+    fs::create_directory(LockOf(ini));
+    ResourceTable resources{};
+    resources.dialogs = g_dialogTemplates;
+    afx::SetResources(&resources);
+    Activate();
+    int dialogs = 0;
+    modals.Then([&dialogs](QWidget* dialog) {
+        ++dialogs;
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            if (button->text() == "OK")
+                button->click();
+    });
+    view->OnOptions();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(modals.Boxes().empty()) << "a failed write is not reported";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(Take(ini).bytes, kStored);
+    EXPECT_EQ(view->m_nInterval, 777u);
+    EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 777u);
+    afx::SetResources(nullptr);
+}
 
 // Permissions hold only for an unprivileged user; as root these run again under another user.
 const BadStore kProtected[] = {

@@ -32,14 +32,9 @@ TEST(SoakE2e, ThreeThousandTicksAtTenMilliseconds) {
     e2e::DesktopSession desktop;
     e2e::WriteSettings(desktop, {.soundOn = 1, .wordOn = 1, .upNoteOnly = 0, .interval = 10});
     const fs::path log = desktop.Dir() / "plays.log";
-    e2e::Environment env = desktop.Env();
-    env.Set("LD_PRELOAD", PLAY_PROBE);
-    env.Set("BENCH_PROBE_LOG", log.string());
-    env.Set("BENCH_PROBE_WRITES", "0");
-    e2e::Process app({e2e::SolvaretProgram()}, env,
-                     {.cwd = SOLVARET_BUILD_DIR,
-                      .outputPath = (desktop.Dir() / "solvaret.out").string(),
-                      .errorPath = (desktop.Dir() / "solvaret.err").string()});
+    e2e::Process app = e2e::StartSolvaret(desktop, {.env = {{"LD_PRELOAD", PLAY_PROBE},
+                                                            {"BENCH_PROBE_LOG", log.string()},
+                                                            {"BENCH_PROBE_WRITES", "0"}}});
     ASSERT_TRUE(e2e::XWindow::WaitForWindowOf(desktop, app.Pid(), 20s))
         << e2e::SolvaretLog(desktop);
 
