@@ -3,10 +3,13 @@
 //   start-up    exec to the first note on screen (the reference: its line), polled on the
 //               X server every few ms; exec to the last sample file read (inotify on Data/2C.mid)
 //   memory      VmRSS one second after the first paint, and after 100 notes at 100 ms
-//   idle        CPU time (utime + stime) over 30 s at the default settings (a note every 2 s)
+//   idle        CPU time (utime + stime) over 60 s at the default settings (a note every 2 s),
+//               and with sound off (the reference without its synth), with the wake-ups
+//               (voluntary context switches of all threads) per second
 //   sound on    from KBGMPlay (the reference: fluid_synth_noteon) to the return of the
-//               pa_simple_write that hands PulseAudio the first sounding sample, both noted by a
-//               preloaded probe (PlayProbe.cpp) on CLOCK_MONOTONIC
+//               pa_stream_write (pa_simple_write) that hands PulseAudio the first sounding
+//               sample, both noted by a preloaded probe (PlayProbe.cpp) on CLOCK_MONOTONIC; the
+//               program's plays count when its stream was corked (quiet) before them
 // Every figure is printed with the reference's beside it and their ratio.
 //
 //     app_bench [rounds]     (default 5 start-up rounds)
@@ -33,6 +36,7 @@ namespace {
 
 using reliability::CpuSeconds;
 using reliability::RssKiB;
+using reliability::VoluntarySwitches;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -64,14 +68,15 @@ bool LabelDrawn(const e2e::Image& shot, e2e::Point origin) {
 // The measured process: the program with settings of the run's choosing, or the reference.
 struct Subject {
     std::string name;
-    std::function<std::vector<std::string>(unsigned interval)> argv;
+    std::function<std::vector<std::string>(unsigned interval, bool sound)> argv;
     // What counts as "the first note on screen" in a screenshot.
     std::function<bool(const e2e::Image&)> painted;
     const char* playEvent; // the probe's event that starts a sound
 };
 
 Subject Program() {
-    return {"program", [](unsigned) { return std::vector<std::string>{e2e::SolvaretProgram()}; },
+    return {"program",
+            [](unsigned, bool) { return std::vector<std::string>{e2e::SolvaretProgram()}; },
             [](const e2e::Image& shot) {
                 const auto origin = e2e::FindViewOrigin(shot);
                 return origin && e2e::NoteShown(shot, *origin) == 1 && LabelDrawn(shot, *origin);
@@ -80,12 +85,15 @@ Subject Program() {
 }
 
 Subject Reference() {
-    return {"reference",
-            [](unsigned interval) {
-                return std::vector<std::string>{BENCH_REFERENCE, "--sound", "--interval",
-                                                std::to_string(interval)};
-            },
-            [](const e2e::Image& shot) { return e2e::FindViewOrigin(shot).has_value(); }, "noteon"};
+    return {
+        "reference",
+        [](unsigned interval, bool sound) {
+            std::vector<std::string> argv{BENCH_REFERENCE, "--interval", std::to_string(interval)};
+            if (sound)
+                argv.push_back("--sound");
+            return argv;
+        },
+        [](const e2e::Image& shot) { return e2e::FindViewOrigin(shot).has_value(); }, "noteon"};
 }
 
 struct ProbeEvent {
@@ -157,21 +165,33 @@ public:
         return rss;
     }
 
-    // CPU seconds over 30 s at the default settings, from 3 s after the start.
-    double IdleCpu(const Subject& s) {
+    struct Idle {
+        double cpuSeconds = 0, wakeUpsPerSecond = 0;
+    };
+    static constexpr int kIdleSeconds = 60;
+
+    // CPU seconds and wake-ups over 60 s, a note every 2 s, from 3 s after the start: at the
+    // default settings (nothing stored), or with sound off.
+    Idle IdleCpu(const Subject& s, bool sound) {
         fs::remove(m_desktop.ConfigHome() / "Solvaret/Solvaret.ini");
-        e2e::Process p = Launch(s, 2000, {});
+        if (!sound)
+            e2e::WriteSettings(m_desktop, {.soundOn = 0, .upNoteOnly = 0, .interval = 2000});
+        e2e::Process p = Launch(s, 2000, {}, true, sound);
         std::this_thread::sleep_for(3s);
         const double before = CpuSeconds(p.Pid());
-        std::this_thread::sleep_for(30s);
-        const double used = CpuSeconds(p.Pid()) - before;
+        const long switches = VoluntarySwitches(p.Pid());
+        std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
+        Idle idle{CpuSeconds(p.Pid()) - before,
+                  double(VoluntarySwitches(p.Pid()) - switches) / kIdleSeconds};
         p.Stop();
-        return used;
+        return idle;
     }
 
     // Milliseconds from each play after the first to the write that brings its first sounding
-    // sample, for the plays that start on silence (the write before them had none).
-    std::vector<double> SoundOn(const Subject& s, int plays) {
+    // sample, for the plays that start from quiet: the program's stream was corked before them
+    // (the reference's last write before them was silent). How many plays there were at all
+    // goes into *all.
+    std::vector<double> SoundOn(const Subject& s, int plays, int* all) {
         e2e::WriteSettings(m_desktop, {.interval = 2000});
         const fs::path log = m_desktop.Dir() / ("sound-" + s.name + ".log");
         e2e::Process p = Launch(s, 2000, log, true);
@@ -183,6 +203,7 @@ public:
         const std::vector<ProbeEvent> events = ReadProbe(log);
         std::vector<double> delays;
         bool first = true;
+        *all = 0;
         for (std::size_t i = 0; i < events.size(); ++i) {
             if (events[i].name != s.playEvent)
                 continue;
@@ -190,12 +211,18 @@ public:
                 first = false;
                 continue;
             }
+            ++*all;
             bool silentBefore = false;
-            for (std::size_t j = i; j-- > 0;)
-                if (events[j].name == "write") {
+            for (std::size_t j = i; j-- > 0;) {
+                if (events[j].name == "cork") {
+                    silentBefore = events[j].frame == 1;
+                    break;
+                }
+                if (events[j].name == "write" && s.name == "reference") {
                     silentBefore = events[j].frame < 0;
                     break;
                 }
+            }
             for (std::size_t j = i + 1; silentBefore && j < events.size(); ++j)
                 if (events[j].name == "write" && events[j].frame >= 0) {
                     delays.push_back(double(events[j].ns - events[i].ns) / 1e6);
@@ -207,14 +234,14 @@ public:
 
 private:
     e2e::Process Launch(const Subject& s, unsigned interval, const fs::path& probeLog,
-                        bool logWrites = true) {
+                        bool logWrites = true, bool sound = true) {
         e2e::Environment env = m_desktop.Env();
         if (!probeLog.empty()) {
             env.Set("LD_PRELOAD", BENCH_PLAY_PROBE);
             env.Set("BENCH_PROBE_LOG", probeLog.string());
             env.Set("BENCH_PROBE_WRITES", logWrites ? "1" : "0");
         }
-        return e2e::Process(s.argv(interval), env,
+        return e2e::Process(s.argv(interval, sound), env,
                             {.cwd = SOLVARET_BUILD_DIR,
                              .outputPath = (m_desktop.Dir() / (s.name + ".out")).string(),
                              .errorPath = (m_desktop.Dir() / (s.name + ".err")).string()});
@@ -254,16 +281,17 @@ int SoundOnServer(e2e::SoundServer server) {
     try {
         Bench bench({.screen = e2e::Screen::Xvfb, .sound = server});
         const Subject program = Program(), reference = Reference();
-        const std::vector<double> pSound = bench.SoundOn(program, 8);
-        const std::vector<double> rSound = bench.SoundOn(reference, 8);
+        int pPlays = 0, rPlays = 0;
+        const std::vector<double> pSound = bench.SoundOn(program, 8, &pPlays);
+        const std::vector<double> rSound = bench.SoundOn(reference, 8, &rPlays);
         std::printf("app-%s: play to first sound on %s, Solvaret vs reference\n",
                     server == e2e::SoundServer::PipeWire ? "pipewire" : "pulseaudio",
                     e2e::Name(server));
         std::printf("  %-40s %10s %10s %8s  %s\n", "figure", "program", "reference", "ratio",
                     "goal");
         SoundRows(pSound, rSound);
-        std::printf("  (%zu and %zu plays that started on silence)\n", pSound.size(),
-                    rSound.size());
+        std::printf("  (%zu of %d and %zu of %d plays started from quiet)\n", pSound.size(), pPlays,
+                    rSound.size(), rPlays);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "app_bench: %s\n", e.what());
         return 1;
@@ -298,10 +326,13 @@ int main(int argc, char** argv) {
         }
         const double pNotes = double(bench.RssAfterNotes(program));
         const double rNotes = double(bench.RssAfterNotes(reference));
-        const double pIdle = bench.IdleCpu(program);
-        const double rIdle = bench.IdleCpu(reference);
-        const std::vector<double> pSound = bench.SoundOn(program, 8);
-        const std::vector<double> rSound = bench.SoundOn(reference, 8);
+        const Bench::Idle pIdle = bench.IdleCpu(program, true);
+        const Bench::Idle rIdle = bench.IdleCpu(reference, true);
+        const Bench::Idle pQuiet = bench.IdleCpu(program, false);
+        const Bench::Idle rQuiet = bench.IdleCpu(reference, false);
+        int pPlays = 0, rPlays = 0;
+        const std::vector<double> pSound = bench.SoundOn(program, 8, &pPlays);
+        const std::vector<double> rSound = bench.SoundOn(reference, 8, &rPlays);
 
         std::printf("app: Solvaret vs reference (Qt window + bare FluidSynth), start-up median of "
                     "%d\n",
@@ -315,12 +346,20 @@ int main(int argc, char** argv) {
         Row("resident memory after start", Median(pRss), Median(rRss), "MiB", 1 / 1024.0,
             "<= 1.2x");
         Row("resident memory after 100 notes", pNotes, rNotes, "MiB", 1 / 1024.0, "<= 1.2x");
-        Row("idle CPU time over 30 s", pIdle, rIdle, "s", 1, "<= 1.1x");
-        Row("idle CPU, % of one core", pIdle / 30, rIdle / 30, "%", 100, "< 1%");
+        constexpr double kIdle = Bench::kIdleSeconds;
+        Row("idle CPU time over 60 s", pIdle.cpuSeconds, rIdle.cpuSeconds, "s", 1, "<= 0.25x");
+        Row("idle CPU, % of one core", pIdle.cpuSeconds / kIdle, rIdle.cpuSeconds / kIdle, "%", 100,
+            "<= 0.3%");
+        Row("sound off: CPU, % of one core", pQuiet.cpuSeconds / kIdle, rQuiet.cpuSeconds / kIdle,
+            "%", 100, "<= 0.1%");
+        Row("sound off: wake-ups per second", pQuiet.wakeUpsPerSecond, rQuiet.wakeUpsPerSecond, "",
+            1, "<= 2 per tick + timer");
+        Row("idle: wake-ups per second", pIdle.wakeUpsPerSecond, rIdle.wakeUpsPerSecond, "", 1,
+            "(for information)");
         SoundRows(pSound, rSound);
-        std::printf("  (sound on: %zu and %zu plays that started on silence; one audio period is "
-                    "10 ms)\n",
-                    pSound.size(), rSound.size());
+        std::printf("  (sound on: %zu of %d and %zu of %d plays started from quiet; one audio "
+                    "period is 10 ms; sound off: the reference without its synth)\n",
+                    pSound.size(), pPlays, rSound.size(), rPlays);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "app_bench: %s\n", e.what());
         return 1;

@@ -60,7 +60,8 @@ int runLibrary() {
     Cost c;
     if (KBGMOpen(kPeriodMs, -1) == 0) {
         c.note = "audio";
-    } else if (KBGMOpenOffline() == 0) {
+    } else if (KBGMClose() == 0 && KBGMOpenOffline() == 0) {
+        // A failed open keeps its synthesizer, looking for the sound server: closed first.
         c.note = "offline"; // no audio output here: the synthesizer alone
     } else {
         return 1;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <utility>
 
 namespace kbgm {
 
@@ -21,33 +23,55 @@ class Engine {
 public:
     ~Engine() { close(); }
 
-    // Synthesizer and audio output. Returns 0 or a KBGM_ERR_... code.
+    // Synthesizer and audio output. Returns 0 or a KBGM_ERR_... code. Without an audio output
+    // the synthesizer stays open (KBGM_ERR_AUDIO), and a later play looks for the sound server
+    // again.
     int open(int periodMs);
     // Synthesizer only; render() then stands in for the audio driver.
     int openOffline();
     void close();
 
+    // Neither waits for the audio thread: the request is taken at the start of its next period.
     int play(std::shared_ptr<const Song> song);
     void stop();
     int render(float* left, float* right, int frames);
+    // Brings the samples of every preset the song selects into memory and keeps them there, so
+    // that playing it never reads the SoundFont file again.
+    int keepPresetsOf(const Song& song);
 
 private:
     int start(bool withAudio, int periodMs);
+    bool canSound() const;
+    int keepPreset(int channel, int bank, int program);
     void publish(fluid_synth_t* synth, bool offline);
     static int renderCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
-    void renderLocked(int len, int nout, float* out[]);
-    void dispatchDue();
+    PulseOutput::Sound renderPeriod(int len, int nout, float* out[]);
+    bool takeRequest();
+    PulseOutput::Asked requestWaiting();
+    void dispatchDue(int& budget);
 
-    // Serialises open and close; never held by the audio thread.
+    // Serialises the calls of the program; never held by the audio thread.
     std::mutex lifecycle_;
     fluid_settings_t* settings_ = nullptr;
     PulseOutput pulse_;                      // the audio server, when there is one
+    bool pulseUsed_ = false;                 // pulse_ is the output (or looks for its server)
     fluid_audio_driver_t* driver_ = nullptr; // else FluidSynth's ALSA driver
+    std::set<std::pair<int, int>> kept_;     // bank and program of the presets kept
+    int nextKeeper_ = 0;                     // the next free channel that keeps a preset
 
-    // Everything the audio callback touches.
-    std::mutex state_;
+    // What the program asked for last, taken by the audio thread.
+    struct Request {
+        enum Kind { None, Play, Stop } kind = None;
+        std::shared_ptr<const Song> song;
+    };
+    std::mutex requestLock_;
+    Request request_;
+
+    // Held by the audio callback while it renders.
+    std::mutex render_;
     fluid_synth_t* synth_ = nullptr;
     bool offline_ = false;
+    // The audio thread's own.
     std::shared_ptr<const Song> song_; // the sound that plays, if any
     std::size_t next_ = 0;             // its next event
     std::uint64_t frame_ = 0;          // frames rendered since it started

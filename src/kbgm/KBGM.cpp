@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #ifndef KBGM_DATA_DIR
 #define KBGM_DATA_DIR ""
@@ -70,6 +71,13 @@ public:
         std::lock_guard lock(mutex_);
         sounds_.clear();
     }
+    std::vector<std::shared_ptr<const kbgm::Song>> all() {
+        std::lock_guard lock(mutex_);
+        std::vector<std::shared_ptr<const kbgm::Song>> songs;
+        for (const auto& [handle, song] : sounds_)
+            songs.push_back(song);
+        return songs;
+    }
 
 private:
     static constexpr std::size_t kMaxSounds = 1u << 20;
@@ -91,6 +99,12 @@ SoundTable& sounds() {
     return instance;
 }
 
+// Sounds loaded before the synthesizer opened keep their presets from the open on.
+void keepPresetsOfLoadedSounds() {
+    for (const auto& song : sounds().all())
+        engine().keepPresetsOf(*song);
+}
+
 } // namespace
 
 extern "C" {
@@ -98,7 +112,9 @@ extern "C" {
 int KBGMOpen(int periodMs, int device) {
     if (device != -1)
         return KBGM_ERR_ARGUMENT;
-    return engine().open(periodMs);
+    const int result = engine().open(periodMs);
+    keepPresetsOfLoadedSounds();
+    return result;
 }
 
 int KBGMLoadFile(uint32_t* sound, const char* path) {
@@ -106,6 +122,8 @@ int KBGMLoadFile(uint32_t* sound, const char* path) {
         return KBGM_ERR_ARGUMENT;
     auto song = std::make_shared<kbgm::Song>();
     if (const int result = kbgm::loadSample(path, dataDir(), *song); result != 0)
+        return result;
+    if (const int result = engine().keepPresetsOf(*song); result != 0)
         return result;
     const std::uint32_t handle = sounds().add(std::move(song));
     if (handle == 0)
@@ -144,7 +162,9 @@ int KBGMPeriodFrames(int periodMs) {
 }
 
 int KBGMOpenOffline(void) {
-    return engine().openOffline();
+    const int result = engine().openOffline();
+    keepPresetsOfLoadedSounds();
+    return result;
 }
 
 int KBGMRender(float* left, float* right, int frames) {

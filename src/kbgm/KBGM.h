@@ -29,19 +29,31 @@ extern "C" {
 /* Opens the synthesizer and the audio output.
  *
  * periodMs is the length of one audio period in milliseconds, clamped to 2..100 (10 gives 480
- * frames at the library's 48 kHz). A played sound starts with the next period rendered; the
- * output buffers two periods (the audio server asks for one period at a time; ALSA keeps two).
+ * frames at the library's 48 kHz). A played sound starts with the next period rendered. The
+ * audio server holds twenty periods ahead, and a play or a stop replaces what it holds at once;
+ * about 200 ms after the last sound has died away (at once after KBGMStop) the stream pauses
+ * and the server asks for nothing until the next play. ALSA keeps two periods and runs on.
  * device selects the output; -1 is the system's default output (the audio server, else ALSA's
  * default device), and no other value is accepted at present (KBGM_ERR_ARGUMENT).
  *
  * The SoundFont is the file named by the environment variable SOLVARET_SOUNDFONT when it is set
  * and not empty (a file that is not a SoundFont then fails, KBGM_ERR_SOUNDFONT), else FluidSynth's
  * default SoundFont, else the first SoundFont found in the standard places. Fails when no SoundFont
- * or no audio output is available; loading still works afterwards, only KBGMPlay fails. Opening an
- * open library returns 0 and changes nothing. */
+ * is available (KBGM_ERR_SOUNDFONT; loading still works afterwards, only KBGMPlay fails).
+ *
+ * The audio server gets at most 2 s to answer, then ALSA's default device is tried. Without any
+ * audio output the call fails with KBGM_ERR_AUDIO, yet the synthesizer stays open: KBGMPlay then
+ * fails with KBGM_ERR_AUDIO and looks for the audio server again (in the background, at most
+ * every 2 s), and plays once it is there. A lost audio server is looked for again the same way.
+ * Opening an open library changes nothing and returns 0, or KBGM_ERR_AUDIO while there is no
+ * output. */
 KBGM_API int KBGMOpen(int periodMs, int device);
 
 /* Reads the Standard MIDI File at path and stores a new nonzero handle for it in *sound.
+ *
+ * Once the library is open, the samples of every instrument the file selects are read into
+ * memory here (KBGM_ERR_MEMORY when far too many instruments are in use), so that playing
+ * never reads the SoundFont file again.
  *
  * path is in code page 932 with '\' or '/' as separators; a relative path is looked up in the
  * current directory first, then in the installed data folder. On failure *sound is left as it
@@ -56,14 +68,17 @@ KBGM_API int KBGMFree(uint32_t sound);
  * Harmless in any state, also when KBGMOpen was never called or failed. Always returns 0. */
 KBGM_API int KBGMClose(void);
 
-/* Silences every sound at once. Harmless when nothing plays or nothing is open. Returns 0. */
+/* Silences every sound at once (from the next audio period on, without waiting for it). Harmless
+ * when nothing plays or nothing is open. Returns 0. */
 KBGM_API int KBGMStop(void);
 
 /* Starts a loaded sound from its beginning, cutting whatever plays, and returns at once.
  *
  * mode selects how the sound plays; 0 plays it once, no other value is accepted at present
- * (KBGM_ERR_ARGUMENT). Fails for handle 0, an unknown or freed handle, and when the output is
- * not open. */
+ * (KBGM_ERR_ARGUMENT). Every play starts from the same channel state (controllers reset, piano on
+ * the melodic channels, the standard kit on channel 10). Fails for handle 0, an unknown or freed
+ * handle, when the library is not open (KBGM_ERR_NOT_OPEN), and while no audio output can sound
+ * (KBGM_ERR_AUDIO). Never waits for the audio thread. */
 KBGM_API int KBGMPlay(uint32_t sound, int mode);
 
 #ifdef __cplusplus

@@ -1,113 +1,107 @@
 #include "PulseOutput.h"
 
 #include <pulse/pulseaudio.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 namespace kbgm {
+namespace {
 
-void PulseOutput::onContextState(pa_context*, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->loop_, 0);
+// How long a connection may take before the server counts as not answering, and how often a
+// lost server is looked for again.
+constexpr auto kConnectTimeout = std::chrono::seconds(2);
+constexpr auto kRetryInterval = std::chrono::seconds(2);
+// Periods the server holds ahead.
+constexpr std::uint32_t kPeriodsAhead = 20;
+// Silence after the last sound before the stream is corked.
+constexpr int kQuietAfterMs = 200;
+
+void drop(pa_operation* operation) {
+    if (operation != nullptr)
+        pa_operation_unref(operation);
 }
 
-void PulseOutput::onStreamState(pa_stream*, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->loop_, 0);
-}
+} // namespace
 
-// The server wants `bytes` more: render that much and hand it over.
-void PulseOutput::onWrite(pa_stream* stream, std::size_t bytes, void* self) {
-    auto* out = static_cast<PulseOutput*>(self);
-    const int frames = static_cast<int>(bytes / (2 * sizeof(float)));
-    if (frames <= 0)
-        return;
-    std::vector<float>& left = out->left_;
-    std::vector<float>& right = out->right_;
-    left.assign(static_cast<std::size_t>(frames), 0.0f);
-    right.assign(static_cast<std::size_t>(frames), 0.0f);
-    out->render_(frames, left.data(), right.data());
-    void* data = nullptr;
-    std::size_t size = static_cast<std::size_t>(frames) * 2 * sizeof(float);
-    if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr)
-        return;
-    auto* interleaved = static_cast<float*>(data);
-    const int writable = static_cast<int>(size / (2 * sizeof(float)));
-    for (int i = 0; i < writable && i < frames; ++i) {
-        interleaved[2 * i] = left[i];
-        interleaved[2 * i + 1] = right[i];
-    }
-    pa_stream_write(stream, data,
-                    static_cast<std::size_t>(std::min(writable, frames)) * 2 * sizeof(float),
-                    nullptr, 0, PA_SEEK_RELATIVE);
-}
-
-bool PulseOutput::waitReady() {
-    for (;;) {
-        const pa_context_state_t cs = pa_context_get_state(context_);
-        if (!PA_CONTEXT_IS_GOOD(cs))
-            return false;
-        if (stream_ != nullptr) {
-            const pa_stream_state_t ss = pa_stream_get_state(stream_);
-            if (!PA_STREAM_IS_GOOD(ss))
-                return false;
-            if (ss == PA_STREAM_READY)
-                return true;
-        }
-        if (stream_ == nullptr && cs == PA_CONTEXT_READY)
-            return true;
-        pa_threaded_mainloop_wait(loop_);
-    }
-}
-
-bool PulseOutput::start(int sampleRate, int periodFrames, Render render) {
+bool PulseOutput::start(int sampleRate, int periodFrames, Source source) {
     stop();
-    render_ = std::move(render);
+    source_ = std::move(source);
+    sampleRate_ = sampleRate;
+    periodFrames_ = periodFrames;
     loop_ = pa_threaded_mainloop_new();
-    if (loop_ == nullptr)
-        return false;
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Solvaret");
-    bool ok = context_ != nullptr;
-    if (ok) {
-        pa_context_set_state_callback(context_, onContextState, this);
-        // No autospawn: without a running server there is no sound, as with ALSA.
-        ok = pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
-             pa_threaded_mainloop_start(loop_) >= 0;
-    }
-    if (ok) {
-        pa_threaded_mainloop_lock(loop_);
-        ok = waitReady();
-        if (ok) {
-            const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(sampleRate),
-                                      2};
-            stream_ = pa_stream_new(context_, "Drill", &spec, nullptr);
-            ok = stream_ != nullptr;
-        }
-        if (ok) {
-            const auto period = static_cast<std::uint32_t>(periodFrames * 2 * sizeof(float));
-            pa_buffer_attr attr{};
-            attr.maxlength = static_cast<std::uint32_t>(-1);
-            attr.tlength = 2 * period; // what the server holds ahead: two periods
-            attr.prebuf = static_cast<std::uint32_t>(-1);
-            attr.minreq = period; // one request per period
-            attr.fragsize = static_cast<std::uint32_t>(-1);
-            pa_stream_set_state_callback(stream_, onStreamState, this);
-            pa_stream_set_write_callback(stream_, onWrite, this);
-            ok = pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY,
-                                            nullptr, nullptr) >= 0 &&
-                 waitReady();
-        }
-        pa_threaded_mainloop_unlock(loop_);
-    }
-    if (!ok)
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (loop_ == nullptr || wakeFd_ < 0) {
         stop();
-    return ok;
+        return false;
+    }
+    api_ = pa_threaded_mainloop_get_api(loop_);
+    wakeEvent_ = api_->io_new(api_, wakeFd_, PA_IO_EVENT_INPUT, onWake, this);
+    if (pa_threaded_mainloop_start(loop_) < 0) {
+        stop();
+        return false;
+    }
+    pa_threaded_mainloop_lock(loop_);
+    connect();
+    while (link_ == Link::Connecting)
+        pa_threaded_mainloop_wait(loop_);
+    const bool up = link_ == Link::Up;
+    pa_threaded_mainloop_unlock(loop_);
+    return up;
 }
 
 void PulseOutput::stop() {
-    if (loop_ == nullptr)
+    if (loop_ != nullptr) {
+        pa_threaded_mainloop_lock(loop_);
+        disconnect();
+        if (wakeEvent_ != nullptr)
+            api_->io_free(wakeEvent_);
+        wakeEvent_ = nullptr;
+        pa_threaded_mainloop_unlock(loop_);
+        pa_threaded_mainloop_stop(loop_);
+        pa_threaded_mainloop_free(loop_);
+        loop_ = nullptr;
+        api_ = nullptr;
+    }
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
+    wakeFd_ = -1;
+    source_ = {};
+}
+
+void PulseOutput::wake() {
+    if (wakeFd_ < 0)
         return;
-    pa_threaded_mainloop_lock(loop_);
+    const std::uint64_t one = 1;
+    (void)!::write(wakeFd_, &one, sizeof one);
+}
+
+void PulseOutput::connect() {
+    lastAttempt_ = std::chrono::steady_clock::now();
+    context_ = pa_context_new(api_, "Solvaret");
+    if (context_ == nullptr)
+        return;
+    link_ = Link::Connecting;
+    pa_context_set_state_callback(context_, onContextState, this);
+    // No autospawn: without a running server there is no sound, as with ALSA.
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        disconnect();
+        return;
+    }
+    timeval at{};
+    pa_timeval_add(pa_gettimeofday(&at),
+                   std::chrono::duration_cast<std::chrono::microseconds>(kConnectTimeout).count());
+    timeout_ = api_->time_new(api_, &at, onTimeout, this);
+}
+
+// Drops the stream and the context, and wakes a start() that waits.
+void PulseOutput::disconnect() {
+    ready_ = false;
+    if (timeout_ != nullptr)
+        api_->time_free(timeout_);
+    timeout_ = nullptr;
     if (stream_ != nullptr) {
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -121,11 +115,146 @@ void PulseOutput::stop() {
         pa_context_unref(context_);
         context_ = nullptr;
     }
-    pa_threaded_mainloop_unlock(loop_);
-    pa_threaded_mainloop_stop(loop_);
-    pa_threaded_mainloop_free(loop_);
-    loop_ = nullptr;
-    render_ = nullptr;
+    link_ = Link::Down;
+    corked_ = true;
+    running_ = false;
+    pa_threaded_mainloop_signal(loop_, 0);
+}
+
+void PulseOutput::onTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    auto* out = static_cast<PulseOutput*>(self);
+    out->api_->time_free(out->timeout_);
+    out->timeout_ = nullptr;
+    if (out->link_ == Link::Connecting)
+        out->disconnect();
+}
+
+void PulseOutput::onContextState(pa_context* context, void* self) {
+    auto* out = static_cast<PulseOutput*>(self);
+    const pa_context_state_t state = pa_context_get_state(context);
+    if (!PA_CONTEXT_IS_GOOD(state)) {
+        out->disconnect();
+        return;
+    }
+    if (state != PA_CONTEXT_READY || out->stream_ != nullptr)
+        return;
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(out->sampleRate_), 2};
+    out->stream_ = pa_stream_new(context, "Drill", &spec, nullptr);
+    if (out->stream_ == nullptr) {
+        out->disconnect();
+        return;
+    }
+    const auto period = static_cast<std::uint32_t>(out->periodFrames_ * 2 * sizeof(float));
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    // What the server holds ahead, and the least it asks for: few wake-ups while a note
+    // sounds; a new sound does not wait behind it (onWake drops it).
+    attr.tlength = kPeriodsAhead * period;
+    attr.prebuf = static_cast<std::uint32_t>(-1);
+    attr.minreq = kPeriodsAhead / 2 * period;
+    attr.fragsize = static_cast<std::uint32_t>(-1);
+    pa_stream_set_state_callback(out->stream_, onStreamState, out);
+    pa_stream_set_write_callback(out->stream_, onWrite, out);
+    // Corked until the first sound: with nothing to play the server asks for nothing.
+    if (pa_stream_connect_playback(
+            out->stream_, nullptr, &attr,
+            static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED),
+            nullptr, nullptr) < 0)
+        out->disconnect();
+}
+
+void PulseOutput::onStreamState(pa_stream* stream, void* self) {
+    auto* out = static_cast<PulseOutput*>(self);
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (!PA_STREAM_IS_GOOD(state)) {
+        out->disconnect();
+        return;
+    }
+    if (state != PA_STREAM_READY || out->link_ == Link::Up)
+        return;
+    out->api_->time_free(out->timeout_);
+    out->timeout_ = nullptr;
+    out->link_ = Link::Up;
+    out->corked_ = true;
+    out->ready_ = true;
+    pa_threaded_mainloop_signal(out->loop_, 0);
+}
+
+void PulseOutput::onWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags, void* self) {
+    auto* out = static_cast<PulseOutput*>(self);
+    std::uint64_t count = 0;
+    (void)!::read(fd, &count, sizeof count);
+    if (out->link_ == Link::Down) {
+        if (std::chrono::steady_clock::now() - out->lastAttempt_ >= kRetryInterval)
+            out->connect();
+        return;
+    }
+    if (out->link_ != Link::Up)
+        return;
+    const Asked asked = out->source_.asked();
+    if (asked == Asked::Sound && out->corked_)
+        out->resume();
+    else if (asked != Asked::Nothing && !out->corked_)
+        drop(pa_stream_flush(out->stream_, nullptr, nullptr)); // the server asks again at once
+}
+
+// Nothing sounds: the server stops asking, and what it holds (silence) is dropped, so that
+// the next sound is the first thing it plays.
+void PulseOutput::quieten() {
+    corked_ = true;
+    running_ = false;
+    drop(pa_stream_cork(stream_, 1, nullptr, nullptr));
+    drop(pa_stream_flush(stream_, nullptr, nullptr));
+}
+
+// The first period of the new sound goes out at once, then the stream runs again.
+void PulseOutput::resume() {
+    corked_ = false;
+    running_ = true;
+    quietFrames_ = 0;
+    const std::size_t writable = pa_stream_writable_size(stream_);
+    if (writable != static_cast<std::size_t>(-1) && writable > 0)
+        writeRequested(writable);
+    if (!corked_)
+        drop(pa_stream_cork(stream_, 0, nullptr, nullptr));
+}
+
+// The server wants `bytes` more.
+void PulseOutput::onWrite(pa_stream*, std::size_t bytes, void* self) {
+    auto* out = static_cast<PulseOutput*>(self);
+    // A corked stream is asked to fill what a flush emptied; that waits for the next sound.
+    if (!out->corked_)
+        out->writeRequested(bytes);
+}
+
+// Renders that much and hands it over; corks when it has been quiet long enough.
+void PulseOutput::writeRequested(std::size_t bytes) {
+    void* data = nullptr;
+    std::size_t size = bytes;
+    if (pa_stream_begin_write(stream_, &data, &size) < 0 || data == nullptr)
+        return;
+    const int frames = static_cast<int>(std::min(bytes, size) / (2 * sizeof(float)));
+    if (frames <= 0) {
+        pa_stream_cancel_write(stream_);
+        return;
+    }
+    left_.assign(static_cast<std::size_t>(frames), 0.0f);
+    right_.assign(static_cast<std::size_t>(frames), 0.0f);
+    const Sound sound = source_.render(frames, left_.data(), right_.data());
+    auto* interleaved = static_cast<float*>(data);
+    for (int i = 0; i < frames; ++i) {
+        interleaved[2 * i] = left_[i];
+        interleaved[2 * i + 1] = right_[i];
+    }
+    pa_stream_write(stream_, data, static_cast<std::size_t>(frames) * 2 * sizeof(float), nullptr, 0,
+                    PA_SEEK_RELATIVE);
+    quietFrames_ = sound == Sound::Playing ? 0 : quietFrames_ + frames;
+    if (sound == Sound::Stopped ||
+        quietFrames_ >= static_cast<long>(sampleRate_) * kQuietAfterMs / 1000) {
+        // A sound asked for meanwhile keeps the stream running.
+        if (source_.asked() != Asked::Sound)
+            quieten();
+    }
 }
 
 } // namespace kbgm

@@ -1,9 +1,17 @@
 // Playback through the PulseAudio server (or PipeWire's PulseAudio service).
-// The server asks for one period at a time and the period is rendered right
-// in that request, on the client's own event thread: one wake-up per period,
-// where FluidSynth's PulseAudio driver wakes several threads many times.
+//
+// The server holds twenty periods ahead and asks for half of them at a time; the audio is rendered
+// right in that request, on the client's own event thread. A new sound or a stop drops what the
+// server holds, so that it sounds at once. While nothing sounds the stream is corked, so the
+// server asks for nothing and the thread sleeps; wake() resumes it for the next sound. A lost
+// server is noticed by the event thread; wake() then connects again, at most every two seconds, and
+// never waits for the server itself.
 #pragma once
 
+#include <pulse/mainloop-api.h>
+
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -15,27 +23,77 @@ namespace kbgm {
 
 class PulseOutput {
 public:
-    // Fills `frames` frames of the left and right channels (zeroed beforehand).
-    using Render = std::function<void(int frames, float* left, float* right)>;
+    // What a rendered period holds.
+    enum class Sound {
+        Playing, // something sounds, or will soon
+        Silent,  // nothing sounds
+        Stopped, // nothing sounds, and there is no tail to wait for: quiet at once
+    };
+    enum class Asked {
+        Nothing,
+        Sound,   // a sound waits to start: a quiet stream resumes for it
+        Silence, // a stop: what the server holds is dropped
+    };
+    struct Source {
+        // Fills `frames` frames of the left and right channels (zeroed beforehand).
+        std::function<Sound(int frames, float* left, float* right)> render;
+        // What the program asked for and the render function has not taken yet.
+        std::function<Asked()> asked;
+    };
 
     ~PulseOutput() { stop(); }
-    // Connects to the server and starts playing; false when there is no
-    // server. The server's buffer holds two periods.
-    bool start(int sampleRate, int periodFrames, Render render);
-    // Stops playing; the render function is not called any more.
+    // Connects to the server, waiting at most two seconds for it; false when there is no
+    // server or it does not answer. The output stays ready to connect again on wake() until
+    // stop().
+    bool start(int sampleRate, int periodFrames, Source source);
+    // Disconnects; the render function is not called any more.
     void stop();
+    // A stream to the server is up.
+    bool ready() const { return ready_.load(); }
+    // Any thread, without waiting: resumes a quiet stream when a sound is asked for, drops what
+    // the server holds for a new sound or a stop, or connects again when the server was lost
+    // and the last attempt is two seconds old.
+    void wake();
+    // The same, only while the stream runs: a stop has nothing to drop from a quiet stream, and
+    // a quiet stream is not woken.
+    void wakeIfRunning() {
+        if (running_)
+            wake();
+    }
 
 private:
+    enum class Link { Down, Connecting, Up };
+
+    // All of these run on the event thread (or with its loop locked).
+    void connect();
+    void disconnect();
+    void quieten();
+    void resume();
+    void writeRequested(std::size_t bytes);
     static void onContextState(pa_context* context, void* self);
     static void onStreamState(pa_stream* stream, void* self);
     static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
-    bool waitReady(); // with the loop locked
+    static void onWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags, void* self);
+    static void onTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
 
-    Render render_;
+    Source source_;
+    int sampleRate_ = 0;
+    int periodFrames_ = 0;
     std::vector<float> left_, right_; // one request's channels, kept between requests
+
     pa_threaded_mainloop* loop_ = nullptr;
+    pa_mainloop_api* api_ = nullptr;
+    int wakeFd_ = -1;
+    pa_io_event* wakeEvent_ = nullptr;
+    pa_time_event* timeout_ = nullptr; // while connecting
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
+    Link link_ = Link::Down;
+    bool corked_ = true;
+    long quietFrames_ = 0; // frames rendered since the last sounding one
+    std::chrono::steady_clock::time_point lastAttempt_{};
+    std::atomic<bool> ready_{false};
+    std::atomic<bool> running_{false}; // up and not corked
 };
 
 } // namespace kbgm

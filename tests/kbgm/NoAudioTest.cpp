@@ -1,4 +1,5 @@
-// With no audio output at all, opening fails and nothing else breaks.
+// With no audio output at all, opening fails and nothing else breaks; plays fail as well, for
+// as long as there is no output.
 #include "Offline.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,8 @@ TEST(NoAudio, OpenFailsAndLoadingStillWorks) {
     std::uint32_t sound = 0;
     EXPECT_EQ(KBGMLoadFile(&sound, "Data\\4C.mid"), 0);
     EXPECT_NE(sound, 0u);
-    EXPECT_EQ(KBGMPlay(sound, 0), KBGM_ERR_NOT_OPEN);
+    EXPECT_EQ(KBGMPlay(sound, 0), KBGM_ERR_AUDIO);
+    EXPECT_EQ(KBGMOpen(10, -1), KBGM_ERR_AUDIO) << "opened again: still no output";
     EXPECT_EQ(KBGMStop(), 0);
     EXPECT_EQ(KBGMFree(sound), 0);
     EXPECT_EQ(KBGMClose(), 0);

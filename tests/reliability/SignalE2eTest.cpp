@@ -19,13 +19,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The events of the probe's log, in order ("play", "close").
+// The program's calls in the probe's log, in order ("play", "close"); what the library does
+// for them (note-ons, corks) is left out.
 std::vector<std::string> Events(const fs::path& log) {
     std::vector<std::string> events;
     std::ifstream in(log);
     std::string event, rest;
-    while (in >> event && std::getline(in, rest))
-        events.push_back(event);
+    while (in >> event && std::getline(in, rest)) {
+        if (event == "play" || event == "close")
+            events.push_back(event);
+    }
     return events;
 }
 

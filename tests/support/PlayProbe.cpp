@@ -1,8 +1,9 @@
 // Preloaded into the program or the reference by the benchmark (LD_PRELOAD): notes the moment of
-// every KBGMPlay, KBGMClose ("close") and fluid_synth_noteon call, and of every buffer handed to
-// PulseAudio with the index of its first sounding sample (-60 dB of full scale or louder), in the
-// file named by BENCH_PROBE_LOG, one line per event: "<event> <CLOCK_MONOTONIC ns> [<first sounding
-// frame>]". BENCH_PROBE_WRITES=0 leaves out the buffers.
+// every KBGMPlay, KBGMClose ("close") and fluid_synth_noteon call, of every buffer handed to
+// PulseAudio with the index of its first sounding sample (-60 dB of full scale or louder), and of
+// every cork and uncork of a stream, in the file named by BENCH_PROBE_LOG, one line per event:
+// "<event> <CLOCK_MONOTONIC ns> [<first sounding frame>]". BENCH_PROBE_WRITES=0 leaves out the
+// buffers.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pulse/simple.h>
@@ -134,6 +135,14 @@ extern "C" {
 int pa_simple_write(pa_simple* s, const void* data, std::size_t bytes, int* error) {
     static const auto next = Next<decltype(&pa_simple_write)>("pa_simple_write");
     return Handed(data, bytes, [&] { return next(s, data, bytes, error); });
+}
+
+// The sound library corks its stream while nothing sounds: "cork <ns> 1", and "cork <ns> 0" when
+// it resumes.
+pa_operation* pa_stream_cork(pa_stream* p, int b, pa_stream_success_cb_t cb, void* userdata) {
+    static const auto next = Next<decltype(&pa_stream_cork)>("pa_stream_cork");
+    Note("cork", Now(), b);
+    return next(p, b, cb, userdata);
 }
 
 // ... the sound library through the asynchronous one.

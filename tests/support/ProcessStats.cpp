@@ -51,3 +51,21 @@ double CpuSeconds(pid_t pid) {
 }
 
 } // namespace reliability
+
+namespace reliability {
+
+long VoluntarySwitches(pid_t pid) {
+    long total = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(Proc(pid, "task"), ec)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(line.find(':') + 1));
+        }
+    }
+    return total;
+}
+
+} // namespace reliability

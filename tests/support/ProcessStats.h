@@ -1,4 +1,4 @@
-// What /proc says about a running process: resident memory, open descriptors, CPU time.
+// What /proc says about a running process: resident memory, open descriptors, CPU time, wake-ups.
 #pragma once
 
 #include <sys/types.h>
@@ -11,5 +11,7 @@ long RssKiB(pid_t pid);
 int Descriptors(pid_t pid);
 // User plus system CPU time of the whole process, ended threads included, in seconds.
 double CpuSeconds(pid_t pid);
+// Voluntary context switches of all its threads now (each a wake-up after a wait).
+long VoluntarySwitches(pid_t pid);
 
 } // namespace reliability

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <signal.h>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -226,6 +227,18 @@ void DesktopSession::StartPipeWire() {
                                  ReadAll(m_dir / "wireplumber.err"));
 }
 
+void DesktopSession::KillSoundServer() {
+    m_recorder.Stop();
+    if (m_sound.Running())
+        kill(m_sound.Pid(), SIGKILL);
+    m_sound.Stop();
+}
+
+void DesktopSession::StartSoundServer() {
+    StartPulseAudio();
+    StartRecorder();
+}
+
 // parec records the null sink's monitor from before anything plays.
 void DesktopSession::StartRecorder() {
     StartOptions options = Logged("recorder");
@@ -243,7 +256,8 @@ void DesktopSession::StartRecorder() {
 std::vector<std::int16_t> DesktopSession::RecordedSamples() const {
     const std::string bytes = ReadAll(m_dir / "cap.raw");
     std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    if (!samples.empty()) // nothing recorded yet: no buffer to copy into
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
 }
 

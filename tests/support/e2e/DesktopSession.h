@@ -59,6 +59,12 @@ public:
     std::vector<std::int16_t> RecordedSamples() const;
     static constexpr int kSampleRate = 48000;
 
+    // The sound server going away as a crash would (SIGKILL), and starting again on the same
+    // socket; the recording then starts afresh with the new server.
+    void KillSoundServer();
+    void StartSoundServer();
+    pid_t SoundServerPid() const { return m_sound.Pid(); }
+
     // Runs a command in the session (xprop, xdotool ...), capturing its output.
     RunResult Run(const std::vector<std::string>& argv,
                   std::chrono::milliseconds timeout = 10s) const;
