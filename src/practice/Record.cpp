@@ -91,6 +91,9 @@ bool Record::OpenHere() {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(m_path);
+        // Another copy of the program writing at the same moment holds the lock
+        // for milliseconds; a longer wait would freeze the drill.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=500"));
         if (!db.open()) {
             m_error = Describe(db.lastError());
             return false;
