@@ -55,6 +55,7 @@ public:
     void SetWeakNotes(bool on);
     void SeedPicker(unsigned seed) { m_picker = NotePicker(seed); }
     RecordWindow* Window() const { return m_window.get(); }
+    MidiInput* Midi() const { return m_midi.get(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

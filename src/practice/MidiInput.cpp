@@ -5,6 +5,7 @@
 #include "res/resource.h"
 
 #include <RtMidi.h>
+#include <alsa/asoundlib.h>
 #include <jack/jack.h>
 
 #include <chrono>
@@ -23,6 +24,7 @@ qint64 NowMs() {
 }
 
 void Silent(const char*) {}
+void SilentAlsa(const char*, int, const char*, int, const char*, ...) {}
 void SilentRtMidi(RtMidiError::Type, const std::string&, void*) {}
 
 void OnMessage(double, std::vector<unsigned char>* message, void* self) {
@@ -42,9 +44,20 @@ bool JackServerRuns() {
     return true;
 }
 
-// A new input of this API, or nullptr when its MIDI system is not there.
+// True when the ALSA sequencer opens.
+bool AlsaSequencerOpens() {
+    snd_seq_t* probe = nullptr;
+    if (snd_seq_open(&probe, "default", SND_SEQ_OPEN_INPUT, 0) != 0) {
+        return false;
+    }
+    snd_seq_close(probe);
+    return true;
+}
+
+// A new input of this API, or nullptr when its MIDI system is not there
+// (looked for first, since RtMidi reports a missing one on standard error).
 std::unique_ptr<RtMidiIn> NewInput(RtMidi::Api api) {
-    if (api == RtMidi::UNIX_JACK && !JackServerRuns()) {
+    if (api == RtMidi::UNIX_JACK ? !JackServerRuns() : !AlsaSequencerOpens()) {
         return nullptr;
     }
     try {
@@ -58,9 +71,10 @@ std::unique_ptr<RtMidiIn> NewInput(RtMidi::Api api) {
 } // namespace
 
 MidiInput::MidiInput(KeyHandler onKey, int pollMs) : m_onKey(std::move(onKey)) {
-    // JACK's library would print each failed look for a server.
+    // JACK's and ALSA's libraries would print each failed look for their system.
     jack_set_error_function(&Silent);
     jack_set_info_function(&Silent);
+    snd_lib_error_set_handler(&SilentAlsa);
     connect(&m_poll, &QTimer::timeout, this, &MidiInput::Poll);
     m_poll.start(pollMs);
     Poll();

@@ -28,6 +28,8 @@ public:
 
     // The ports open now, by name (for tests).
     std::size_t OpenPorts() const { return m_ports.size(); }
+    // False when neither the ALSA sequencer nor a JACK server answered.
+    bool Available() const { return !m_listers.empty(); }
     // Checks the port lists now (the timer does this every 2 s).
     void Poll();
 
