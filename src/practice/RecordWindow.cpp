@@ -27,7 +27,7 @@ namespace practice {
 namespace {
 constexpr int kColumn = 22; // pixels per note on the record's staff
 constexpr int kLeft = 16;   // the first note's column
-constexpr int kStep = 4;    // pixels per diatonic step
+constexpr int kStep = 6;    // pixels per diatonic step
 constexpr int kTop = 8;     // y of note number 0
 constexpr int kDays = 90;   // days the plot covers
 
@@ -79,7 +79,7 @@ protected:
         small.setPixelSize(9);
         painter.setFont(small);
         for (int note = 1; note <= kNoteCount; ++note) {
-            const int x = kLeft + kColumn * (note - 1) + kColumn / 2;
+            const int x = NoteheadCentre(note).x();
             // Ledger lines between the note and the staff.
             for (int line : {1, 3, 15, 27, 29}) {
                 const bool above = line < 5 && note <= line;
@@ -91,7 +91,7 @@ protected:
             const QColor colour = ShareColour(m_stats.RightShare(note));
             painter.setBrush(colour);
             painter.setPen(colour.darker(150));
-            painter.drawEllipse(QPoint(x, YOf(note)), 6, 4);
+            painter.drawEllipse(NoteheadCentre(note), 6, 5);
             painter.setPen(Qt::black);
             const std::optional<double> median = m_stats.MedianMs(note);
             const QString time = median ? QString::number(*median / 1000.0, 'f', 1) : QString();
@@ -155,7 +155,7 @@ void FillChart(QChartView* view, const std::vector<RecordRow>& rows) {
     percent->setRange(0, 100);
     percent->setLabelFormat(QStringLiteral("%d"));
     auto* seconds = new QValueAxis;
-    seconds->setMin(0);
+    seconds->setLabelFormat(QStringLiteral("%.1f"));
     chart->addAxis(days, Qt::AlignBottom);
     chart->addAxis(percent, Qt::AlignLeft);
     chart->addAxis(seconds, Qt::AlignRight);
@@ -167,7 +167,9 @@ void FillChart(QChartView* view, const std::vector<RecordRow>& rows) {
     for (const QPointF& p : median->points()) {
         longest = std::max(longest, p.y());
     }
-    seconds->setMax(std::ceil(longest));
+    seconds->setRange(0, std::ceil(longest));
+    share->setPointsVisible(true); // a day alone is a point, not a line
+    median->setPointsVisible(true);
 }
 
 QString CsvField(const QString& text) {
@@ -177,6 +179,10 @@ QString CsvField(const QString& text) {
     return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 } // namespace
+
+QPoint NoteheadCentre(int note) {
+    return {kLeft + kColumn * (note - 1) + kColumn / 2, YOf(note)};
+}
 
 QColor ShareColour(std::optional<double> share) {
     if (!share) {

@@ -20,6 +20,8 @@ namespace practice {
 
 class AnswerMode;
 
+// The centre of note n's notehead in the record's staff view.
+QPoint NoteheadCentre(int note);
 // The colour of a notehead for a share of right answers (none: never shown).
 QColor ShareColour(std::optional<double> share);
 // Writes every row as CSV (UTF-8, a header line); false if the file cannot be written.
