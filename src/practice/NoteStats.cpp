@@ -56,11 +56,19 @@ double NoteStats::Weight(int note) const {
     return 1.0 + 3.0 * (1.0 - *right) + slow;
 }
 
-int NotePicker::PickWeighted(const NoteStats& stats, int count) {
+std::vector<double> NotePicker::Weights(const NoteStats& stats, int count) {
     std::vector<double> weights;
     for (int note = 1; note <= count; ++note) {
         weights.push_back(stats.Weight(note));
     }
+    return weights;
+}
+
+int NotePicker::PickWeighted(const NoteStats& stats, int count) {
+    return Pick(Weights(stats, count));
+}
+
+int NotePicker::Pick(const std::vector<double>& weights) {
     return std::discrete_distribution<int>(weights.begin(), weights.end())(m_engine) + 1;
 }
 

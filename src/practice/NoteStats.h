@@ -46,6 +46,9 @@ class NotePicker {
 public:
     explicit NotePicker(unsigned seed) : m_engine(seed) {}
     int PickWeighted(const NoteStats& stats, int count);
+    // Note 1..weights.size() with the chance of its weight.
+    int Pick(const std::vector<double>& weights);
+    static std::vector<double> Weights(const NoteStats& stats, int count);
 
 private:
     std::mt19937 m_engine;

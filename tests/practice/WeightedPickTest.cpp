@@ -59,10 +59,20 @@ TEST(WeightedPick, SharesOfManyPicksMatchTheWeights) {
     const NoteStats stats = MadeUpStats();
     for (int count : {29, 19}) {
         practice::NotePicker picker(12345);
+        practice::NotePicker same(12345);
+        const std::vector<double> weights = practice::NotePicker::Weights(stats, count);
         std::map<int, int> picks;
         const int n = 200000;
         for (int i = 0; i < n; ++i) {
-            ++picks[picker.PickWeighted(stats, count)];
+            const int pick = picker.Pick(weights);
+            // The pick from the stats themselves is the same (looked at now and then: it is
+            // slower).
+            if (i % 1000 == 0) {
+                ASSERT_EQ(same.PickWeighted(stats, count), pick);
+            } else {
+                same.Pick(weights);
+            }
+            ++picks[pick];
         }
         double total = 0;
         for (int note = 1; note <= count; ++note) {
