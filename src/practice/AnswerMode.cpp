@@ -6,6 +6,7 @@
 #include "kbgm/KBGM.h"
 #include "practice/MidiInput.h"
 #include "practice/NoteNames.h"
+#include "practice/PracticeCommon.h"
 #include "practice/PracticeSettings.h"
 #include "practice/RecordWindow.h"
 #include "res/resource.h"
@@ -16,7 +17,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 
 namespace practice {
@@ -26,15 +26,6 @@ constexpr UINT kNextAfterRight = 1000;
 // With no pause set, the answer waits the interval less this, but at least kShortestWait.
 constexpr qint64 kWaitShorterThanInterval = 500;
 constexpr qint64 kShortestWait = 1000;
-
-qint64 NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-QString Resource(UINT id) {
-    return afx::FromResource(afx::LoadString(id));
-}
 
 // The letter of a key press that answers: c d e f g a b without Ctrl, Alt or Meta.
 char LetterOfKey(const QKeyEvent& key) {
@@ -74,7 +65,7 @@ AnswerMode::AnswerMode(CSolvaretView& view) : m_view(view), m_picker(std::random
     m_wait.setSingleShot(true);
     connect(&m_wait, &QTimer::timeout, this, [this] {
         if (m_first == std::nullopt) {
-            m_second = Resource(IDS_PRACTICE_NONE);
+            m_second = Text(IDS_PRACTICE_NONE);
         }
         Resolve(true);
     });
@@ -110,15 +101,14 @@ void AnswerMode::OpenRecord() {
     }
     m_recordTried = true;
     if (!m_record.Open(Record::DefaultPath())) {
-        TellOnce(Resource(IDS_RECORD_UNWRITABLE).arg(m_record.Error()), m_openFailureTold);
+        TellOnce(Text(IDS_RECORD_UNWRITABLE).arg(m_record.Error()), m_openFailureTold);
         return;
     }
     if (!m_record.RenamedTo().isEmpty()) {
-        TellOnce(Resource(IDS_RECORD_RENAMED).arg(m_record.RenamedTo()), m_openFailureTold);
+        TellOnce(Text(IDS_RECORD_RENAMED).arg(m_record.RenamedTo()), m_openFailureTold);
     }
     for (const RecordRow& row : m_record.All()) {
-        m_stats.Add(row.note,
-                    Showing{row.right, row.ms < 0 ? std::nullopt : std::optional(row.ms)});
+        m_stats.Add(row.note, ShowingOf(row));
     }
 }
 
@@ -141,7 +131,7 @@ void AnswerMode::NoteShown(int note, int count) {
     m_note = note;
     m_count = count;
     m_shownUtc = QDateTime::currentDateTimeUtc();
-    m_shownMs = NowMs();
+    m_shownMs = SteadyMs();
     m_first.reset();
     m_firstMs = -1;
     m_firstRight = false;
@@ -157,7 +147,7 @@ void AnswerMode::Answer(const AnswerInput& input) {
     if (!m_bOn || m_state != State::Waiting) {
         return;
     }
-    const qint64 at = input.atMs < 0 ? NowMs() : input.atMs;
+    const qint64 at = input.atMs < 0 ? SteadyMs() : input.atMs;
     const qint64 taken = std::max<qint64>(at - m_shownMs, 0);
     const bool right =
         input.midi ? input.key == KeyOfNote(m_note) : input.letter == LetterOfNote(m_note);
@@ -167,14 +157,13 @@ void AnswerMode::Answer(const AnswerInput& input) {
         m_firstRight = right;
     }
     if (right) {
-        m_second =
-            Resource(IDS_PRACTICE_RIGHT).arg(QString::number(double(taken) / 1000.0, 'f', 2));
+        m_second = Text(IDS_PRACTICE_RIGHT).arg(QString::number(double(taken) / 1000.0, 'f', 2));
         Resolve(true);
         m_view.SetTimer(NOTE_TIMER_ID, kNextAfterRight, nullptr);
         return;
     }
     const std::string name = input.midi ? NameOfKey(input.key) : SyllableOfLetter(input.letter);
-    m_second = Resource(IDS_PRACTICE_WRONG).arg(afx::FromCp932(name));
+    m_second = Text(IDS_PRACTICE_WRONG).arg(afx::FromCp932(name));
     m_view.InvalidateRect(nullptr, TRUE);
 }
 
@@ -209,9 +198,9 @@ void AnswerMode::WriteRow() {
     } else {
         row.input = QStringLiteral("none");
     }
-    m_stats.Add(row.note, Showing{row.right, row.ms < 0 ? std::nullopt : std::optional(row.ms)});
+    m_stats.Add(row.note, ShowingOf(row));
     if (m_record.IsOpen() && !m_record.Add(row)) {
-        TellOnce(Resource(IDS_RECORD_UNWRITABLE).arg(m_record.Error()), m_writeFailureTold);
+        TellOnce(Text(IDS_RECORD_UNWRITABLE).arg(m_record.Error()), m_writeFailureTold);
     }
     if (m_window) {
         m_window->Refresh();

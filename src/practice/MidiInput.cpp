@@ -1,14 +1,12 @@
 #include "practice/MidiInput.h"
 
-#include "framework/afxres.h"
-#include "framework/afxstr.h"
+#include "practice/PracticeCommon.h"
 #include "res/resource.h"
 
 #include <RtMidi.h>
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
 
-#include <chrono>
 #include <cstdio>
 #include <set>
 
@@ -17,11 +15,6 @@ namespace {
 constexpr const char* kClientName = "Solvaret";
 // A second note-on this soon after the one counted is part of the same touch.
 constexpr qint64 kSameTouchMs = 50;
-
-qint64 NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 void Silent(const char*) {}
 void SilentAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -92,8 +85,7 @@ void MidiInput::Poll() {
     }
     if (m_listers.empty() && !m_toldUnavailable) {
         m_toldUnavailable = true;
-        std::fprintf(stderr, "%s\n",
-                     afx::FromResource(afx::LoadString(IDS_MIDI_UNAVAILABLE)).toUtf8().constData());
+        std::fprintf(stderr, "%s\n", Text(IDS_MIDI_UNAVAILABLE).toUtf8().constData());
     }
 }
 
@@ -150,7 +142,7 @@ void MidiInput::Received(const std::vector<unsigned char>& message) {
         return;
     }
     const int key = message[1] & 0x7F;
-    const qint64 at = NowMs();
+    const qint64 at = SteadyMs();
     QMetaObject::invokeMethod(
         this, [this, key, at] { Deliver(key, at); }, Qt::QueuedConnection);
 }

@@ -2,6 +2,7 @@
 
 #include "framework/afxwin.h"
 #include "practice/AnswerMode.h"
+#include "practice/PracticeCommon.h"
 #include "practice/PracticeSettings.h"
 #include "res/resource.h"
 
@@ -30,10 +31,6 @@ constexpr int kLeft = 16;   // the first note's column
 constexpr int kStep = 6;    // pixels per diatonic step
 constexpr int kTop = 8;     // y of note number 0
 constexpr int kDays = 90;   // days the plot covers
-
-QString Resource(UINT id) {
-    return afx::FromResource(afx::LoadString(id));
-}
 
 int YOf(int note) {
     return kTop + kStep * note;
@@ -136,9 +133,9 @@ void FillChart(QChartView* view, const std::vector<RecordRow>& rows) {
         }
     }
     auto* share = new QLineSeries;
-    share->setName(Resource(IDS_RECORD_SHARE));
+    share->setName(Text(IDS_RECORD_SHARE));
     auto* median = new QLineSeries;
-    median->setName(Resource(IDS_RECORD_MEDIAN));
+    median->setName(Text(IDS_RECORD_MEDIAN));
     for (const auto& [day, counts] : answers) {
         const qreal x = qreal(day.startOfDay().toMSecsSinceEpoch());
         share->append(x, 100.0 * counts.first / counts.second);
@@ -215,17 +212,17 @@ bool WriteCsv(const QString& path, const std::vector<RecordRow>& rows) {
 }
 
 RecordWindow::RecordWindow(AnswerMode& practice) : QWidget(nullptr), m_practice(practice) {
-    setWindowTitle(Resource(IDS_RECORD_TITLE));
+    setWindowTitle(Text(IDS_RECORD_TITLE));
     auto* layout = new QVBoxLayout(this);
     m_staff = new StaffWidget(this);
     layout->addWidget(m_staff);
     m_chart = MakeChart(this);
     layout->addWidget(m_chart, 1);
     auto* row = new QHBoxLayout;
-    m_weak = new QCheckBox(Resource(IDS_RECORD_WEAK_NOTES), this);
+    m_weak = new QCheckBox(Text(IDS_RECORD_WEAK_NOTES), this);
     m_weak->setChecked(practice.WeakNotesOn());
     connect(m_weak, &QCheckBox::toggled, this, [this](bool on) { m_practice.SetWeakNotes(on); });
-    m_export = new QPushButton(Resource(IDS_RECORD_EXPORT), this);
+    m_export = new QPushButton(Text(IDS_RECORD_EXPORT), this);
     connect(m_export, &QPushButton::clicked, this, &RecordWindow::Export);
     row->addWidget(m_weak);
     row->addStretch(1);
@@ -262,20 +259,20 @@ void RecordWindow::Refresh() {
     const std::vector<RecordRow> rows = m_practice.GetRecord().All();
     NoteStats stats;
     for (const RecordRow& row : rows) {
-        stats.Add(row.note, Showing{row.right, row.ms < 0 ? std::nullopt : std::optional(row.ms)});
+        stats.Add(row.note, ShowingOf(row));
     }
     static_cast<StaffWidget*>(m_staff)->SetStats(stats);
     FillChart(static_cast<QChartView*>(m_chart), rows);
 }
 
 void RecordWindow::Export() {
-    const QString path = QFileDialog::getSaveFileName(this, Resource(IDS_RECORD_EXPORT), QString(),
-                                                      Resource(IDS_RECORD_CSV_FILTER));
+    const QString path = QFileDialog::getSaveFileName(this, Text(IDS_RECORD_EXPORT), QString(),
+                                                      Text(IDS_RECORD_CSV_FILTER));
     if (path.isEmpty()) {
         return;
     }
     if (!WriteCsv(path, m_practice.GetRecord().All())) {
-        afx::MessageBox(Resource(IDS_RECORD_EXPORT_FAILED).arg(path), MB_OK);
+        afx::MessageBox(Text(IDS_RECORD_EXPORT_FAILED).arg(path), MB_OK);
     }
 }
 

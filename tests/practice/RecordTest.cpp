@@ -2,6 +2,7 @@
 // a damaged file renamed aside, every committed row kept through a kill -9,
 // and a write that fails while another connection holds the lock.
 #include "practice/Record.h"
+#include "MadeRows.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,14 +23,12 @@ using practice::Record;
 using practice::RecordRow;
 
 RecordRow Row(int note, bool right, int ms) {
-    RecordRow row;
-    row.timeUtc = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 89), Qt::UTC);
-    row.note = note;
-    row.range = 29;
-    row.input = ms < 0 ? QStringLiteral("none") : QStringLiteral("midi");
-    row.answer = ms < 0 ? QString() : QStringLiteral("4C");
-    row.right = right;
-    row.ms = ms;
+    RecordRow row = practice_test::MadeRow(
+        note, right, ms, QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 89), Qt::UTC));
+    if (ms >= 0) {
+        row.input = QStringLiteral("midi");
+        row.answer = QStringLiteral("4C");
+    }
     return row;
 }
 

@@ -1,6 +1,7 @@
 // The record window: noteheads coloured by a made-up record, the daily plot,
 // the CSV written and read back, the weak-notes check box and the window's
 // place and size kept in the [Practice] section.
+#include "MadeRows.h"
 #include "PracticeFixture.h"
 
 #include "practice/PracticeSettings.h"
@@ -19,18 +20,6 @@ namespace practice_test {
 namespace {
 
 using practice::RecordRow;
-
-RecordRow MadeRow(int note, bool right, int ms, QDateTime when) {
-    RecordRow row;
-    row.timeUtc = when.toUTC();
-    row.note = note;
-    row.range = 29;
-    row.input = ms < 0 ? QStringLiteral("none") : QStringLiteral("letter");
-    row.answer = ms < 0 ? QString() : QStringLiteral("C");
-    row.right = right;
-    row.ms = ms;
-    return row;
-}
 
 class RecordWindowTest : public PracticeFixture {
 protected:
