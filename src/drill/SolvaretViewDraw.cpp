@@ -74,7 +74,9 @@ void CSolvaretView::OnDraw(CDC* pDC) {
     if (m_bWordOn) {
         pDC->SetTextColor(kBlack);
         RECT labelRect{20, 125, 180, 200};
-        pDC->DrawText(row.label, -1, &labelRect, 0);
+        // The current row as it stands now: a tick may have picked a new note
+        // while the message above was open, and a nested repaint drew it.
+        pDC->DrawText(g_noteTable[m_nNote - 1].label, -1, &labelRect, 0);
     }
     pDC->SelectObject(oldBrush);
     // The brush's wrapper goes first, then the pen's, each deleting its object.

@@ -23,28 +23,6 @@ private:
     CDialog* m_dlg;
 };
 
-// Centres window's frame over owner's (over the screen without one), kept on
-// the screen. Before the window manager has framed the window, its frame is
-// taken to be as wide as the owner's.
-void CentreOver(QWidget* window, const QWidget* owner) {
-    const QScreen* screen = owner != nullptr ? owner->screen() : window->screen();
-    const QRect avail = screen != nullptr ? screen->availableGeometry() : QRect();
-    const QPoint centre = owner != nullptr ? owner->frameGeometry().center() : avail.center();
-    QMargins margins = afx::FrameMargins(window);
-    if (margins.isNull() && owner != nullptr) {
-        margins = afx::FrameMargins(owner);
-    }
-    const QSize size = window->size().grownBy(margins);
-    QPoint topLeft(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
-    if (avail.isValid()) {
-        topLeft.setX(std::clamp(topLeft.x(), avail.left(),
-                                std::max(avail.left(), avail.right() + 1 - size.width())));
-        topLeft.setY(std::clamp(topLeft.y(), avail.top(),
-                                std::max(avail.top(), avail.bottom() + 1 - size.height())));
-    }
-    window->move(topLeft); // a window's position is that of its frame
-}
-
 } // namespace
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
@@ -87,7 +65,7 @@ int CDialog::DoModal() {
     }
     if (!m_bEnded) {
         widget->setWindowModality(Qt::ApplicationModal);
-        CentreOver(widget, widget->parentWidget());
+        afx::CentreOver(widget, widget->parentWidget());
         widget->show();
         widget->activateWindow();
         QEventLoop loop;

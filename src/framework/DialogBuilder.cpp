@@ -134,6 +134,13 @@ QFont DialogFont(const DialogTemplate& tmpl) {
     return font;
 }
 
+QFont UiFont() {
+    DialogTemplate tmpl{};
+    tmpl.fontName = u8"ＭＳ Ｐゴシック";
+    tmpl.fontPointSize = 9;
+    return DialogFont(tmpl);
+}
+
 DialogBaseUnits BaseUnitsOf(const QFont& font) {
     const QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance(
@@ -154,7 +161,14 @@ BuildDialogControls(QWidget* dialog, const DialogTemplate& tmpl,
     QWidget* lastTabStop = nullptr;
     for (const DialogControl& c : tmpl.controls) {
         QWidget* w = MakeControl(dialog, c, onButton);
-        w->setGeometry(MapDialogRect(units, c.x, c.y, c.cx, c.cy));
+        QRect rect = MapDialogRect(units, c.x, c.y, c.cx, c.cy);
+        if (c.kind == ControlKind::CheckBox && w->sizeHint().height() > rect.height()) {
+            // The style's indicator may be taller than the template's line of text:
+            // grow the box about its middle so that the whole indicator shows.
+            const int grow = w->sizeHint().height() - rect.height();
+            rect.adjust(0, -(grow / 2), 0, grow - grow / 2);
+        }
+        w->setGeometry(rect);
         if (c.kind == ControlKind::Icon && w->sizeHint().isValid()) {
             w->resize(w->sizeHint()); // an icon control takes the icon's own size
         }

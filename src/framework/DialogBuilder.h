@@ -25,6 +25,9 @@ struct DialogBaseUnits {
 // replaced by an installed one of the same kind (the Japanese proportional
 // Gothic by IPAPGothic).
 QFont DialogFont(const DialogTemplate& tmpl);
+// The Japanese UI font of the program's dialogs, for text outside a dialog
+// template (message boxes).
+QFont UiFont();
 // Width: the average advance of A-Z a-z, rounded; height: the font's height.
 DialogBaseUnits BaseUnitsOf(const QFont& font);
 // Dialog units to pixels: x * baseX / 4, y * baseY / 8, rounded.

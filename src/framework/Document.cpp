@@ -8,8 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString PathText(const std::string& path) {
@@ -21,21 +25,37 @@ void ReportFileError(const char8_t* message, const std::string& path) {
     afx::MessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
-// Opens a file for reading or writing; a folder is no file to read.
-std::FILE* OpenFile(const std::string& path, const char* mode) {
-    std::FILE* file = std::fopen(path.c_str(), mode);
-    struct stat info {};
-    if (file != nullptr && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
-        std::fclose(file);
-        return nullptr;
+// Opens a regular file for reading. The open never waits (a FIFO without a
+// writer would block it), and the type is checked on the open descriptor, so
+// nothing can swap the file in between.
+bool OpenForReading(const std::string& path, QFile& file) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
     }
-    return file;
+    struct stat info {};
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags == -1 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
-// Finishes a file that Serialize has used: TRUE when every byte got through.
-BOOL CloseFile(std::FILE* file) {
-    const bool ok = std::fflush(file) == 0 && !std::ferror(file);
-    return std::fclose(file) == 0 && ok;
+// Whether a save may go to path: nothing there yet, or a regular file (a
+// symbolic link counts as what it points to). O_PATH opens no file, so a
+// FIFO or device is looked at without being opened.
+bool MayBeReplaced(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT;
+    }
+    struct stat info {};
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return regular;
 }
 
 const char8_t* const kOpenFailed = u8"%1\nこのファイルを開けませんでした。";
@@ -84,29 +104,43 @@ BOOL CDocument::OnNewDocument() {
 }
 
 BOOL CDocument::OnOpenDocument(const std::string& path) {
-    return SerializeFile(path, CArchive::load);
+    return LoadFile(path);
 }
 
 BOOL CDocument::OnSaveDocument(const std::string& path) {
-    return SerializeFile(path, CArchive::store);
+    return StoreFile(path);
 }
 
-BOOL CDocument::SerializeFile(const std::string& path, CArchive::Mode mode) {
-    const bool loading = mode == CArchive::load;
-    const char8_t* const failure = loading ? kOpenFailed : kSaveFailed;
-    std::FILE* file = OpenFile(path, loading ? "rb" : "wb");
-    if (file == nullptr) {
-        ReportFileError(failure, path);
+BOOL CDocument::LoadFile(const std::string& path) {
+    QFile file;
+    if (!OpenForReading(path, file)) {
+        ReportFileError(kOpenFailed, path);
         return FALSE;
     }
-    if (loading) {
-        DeleteContents();
-        SetModifiedFlag(TRUE); // half-loaded until Serialize is through
-    }
-    CArchive archive(file, mode);
+    DeleteContents();
+    SetModifiedFlag(TRUE); // half-loaded until Serialize is through
+    CArchive archive(&file, CArchive::load);
     Serialize(archive);
-    if (!CloseFile(file)) {
-        ReportFileError(failure, path);
+    if (file.error() != QFileDevice::NoError) {
+        ReportFileError(kOpenFailed, path);
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CDocument::StoreFile(const std::string& path) {
+    // A temporary file beside the target, renamed over it once every byte is
+    // through: the old file stays whole until then.
+    QSaveFile file(QFile::decodeName(path.c_str()));
+    if (!MayBeReplaced(path) || !file.open(QIODevice::WriteOnly)) {
+        ReportFileError(kSaveFailed, path);
+        return FALSE;
+    }
+    CArchive archive(&file, CArchive::store);
+    Serialize(archive);
+    if (!file.commit()) {
+        ReportFileError(kSaveFailed, path);
         return FALSE;
     }
     SetModifiedFlag(FALSE);

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+
+#include <utility>
 
 namespace afx {
 namespace {
@@ -32,6 +35,17 @@ void Prepare(QFileDialog& dialog, bool save) {
     dialog.setLabelText(QFileDialog::FileType, FromResource(u8"ファイルの種類(&T):"));
     dialog.setLabelText(QFileDialog::Accept, FromResource(save ? u8"保存(&S)" : u8"開く(&O)"));
     dialog.setLabelText(QFileDialog::Reject, FromResource(u8"キャンセル"));
+    // A label shows its mnemonic as an underlined letter only with a buddy;
+    // Qt's dialog gives one to the file-name label alone.
+    for (const auto& [label, field] :
+         {std::pair{"lookInLabel", "lookInCombo"}, std::pair{"fileNameLabel", "fileNameEdit"},
+          std::pair{"fileTypeLabel", "fileTypeCombo"}}) {
+        auto* text = dialog.findChild<QLabel*>(label);
+        auto* buddy = dialog.findChild<QWidget*>(field);
+        if (text != nullptr && buddy != nullptr) {
+            text->setBuddy(buddy);
+        }
+    }
 }
 
 std::optional<QString> RunDialog(QFileDialog& dialog) {

@@ -273,6 +273,13 @@ void CFrameWnd::ActivateFrame(int nCmdShow) {
         m_bFrameAsked = true;
         const QMargins frame = afx::RequestFrameExtents(GetWidget());
         m_announcedFrame = {frame.left() + frame.right(), frame.top() + frame.bottom()};
+        // A frame changed later (decorations off, fullscreen) is allowed for at once;
+        // Qt may keep the old frame for a while.
+        afx::WatchFrameExtents(GetWidget(), [this](const QMargins& changed) {
+            m_announcedFrame = {changed.left() + changed.right(), changed.top() + changed.bottom()};
+            m_bFrameChanged = true;
+            RecalcSizeLimits();
+        });
         RecalcSizeLimits();
     }
     if (nCmdShow == -1) {
@@ -371,11 +378,11 @@ void CFrameWnd::RecalcSizeLimits() {
     if (widget == nullptr || !widget->isWindow()) {
         return;
     }
-    // The window manager's frame around the client area: as the window system
-    // reports it, else as the window manager announced it, else 0.
+    // The window manager's frame around the client area: as it last changed it,
+    // else as the window system reports it, else as announced, else 0.
     const QMargins margins = afx::FrameMargins(widget);
     QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
-    if (frame.isNull()) {
+    if (frame.isNull() || m_bFrameChanged) {
         frame = QSize(m_announcedFrame.cx, m_announcedFrame.cy);
     }
     const QScreen* screen = widget->screen();

@@ -1,14 +1,19 @@
 #include "FrameExtents.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace afx {
@@ -45,6 +50,68 @@ bool Supported(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom) {
     }
     return false;
 }
+
+// The window's _NET_FRAME_EXTENTS, if set.
+std::optional<QMargins> ReadExtents(xcb_connection_t* c, xcb_window_t id, xcb_atom_t extents) {
+    if (c == nullptr) {
+        return std::nullopt;
+    }
+    XcbReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr),
+        &std::free);
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16) {
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])); // left right top bottom
+    }
+    return std::nullopt;
+}
+
+xcb_connection_t* X11Connection();
+
+// Watches the PropertyNotify events of one window for its _NET_FRAME_EXTENTS.
+class FrameExtentsWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    FrameExtentsWatch(QWidget* window, xcb_window_t id, xcb_atom_t extents,
+                      std::function<void(const QMargins&)> changed)
+        : QObject(window), m_id(id), m_extents(extents), m_changed(std::move(changed)) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+            if (notify->window == m_id && notify->atom == m_extents) {
+                // Qt reads the new frame as it handles this event: call back after it.
+                // Read once the event is through, outside Qt's own handling of it.
+                QMetaObject::invokeMethod(
+                    this, [this] { Report(); }, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    void Report() {
+        if (const std::optional<QMargins> frame = ReadExtents(X11Connection(), m_id, m_extents)) {
+            m_changed(*frame);
+        }
+    }
+
+    xcb_window_t m_id;
+    xcb_atom_t m_extents;
+    std::function<void(const QMargins&)> m_changed;
+};
+
+xcb_connection_t* X11Connection() {
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                   : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
 } // namespace
 
 QMargins FrameMargins(const QWidget* window) {
@@ -54,10 +121,38 @@ QMargins FrameMargins(const QWidget* window) {
             frame.right() - client.right(), frame.bottom() - client.bottom()};
 }
 
+void CentreOver(QWidget* window, const QWidget* owner) {
+    const QScreen* screen = owner != nullptr ? owner->screen() : window->screen();
+    const QRect avail = screen != nullptr ? screen->availableGeometry() : QRect();
+    const QPoint centre = owner != nullptr ? owner->frameGeometry().center() : avail.center();
+    QMargins margins = FrameMargins(window);
+    if (margins.isNull() && owner != nullptr) {
+        margins = FrameMargins(owner);
+    }
+    const QSize size = window->size().grownBy(margins);
+    QPoint topLeft(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
+    if (avail.isValid()) {
+        topLeft.setX(std::clamp(topLeft.x(), avail.left(),
+                                std::max(avail.left(), avail.right() + 1 - size.width())));
+        topLeft.setY(std::clamp(topLeft.y(), avail.top(),
+                                std::max(avail.top(), avail.bottom() + 1 - size.height())));
+    }
+    window->move(topLeft); // a window's position is that of its frame
+}
+
+void WatchFrameExtents(QWidget* window, std::function<void(const QMargins&)> changed) {
+    xcb_connection_t* c = X11Connection();
+    if (c == nullptr) {
+        return;
+    }
+    const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
+    if (extents != XCB_ATOM_NONE) {
+        new FrameExtentsWatch(window, xcb_window_t(window->winId()), extents, std::move(changed));
+    }
+}
+
 QMargins RequestFrameExtents(QWidget* window) {
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                                   : nullptr;
-    xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+    xcb_connection_t* c = X11Connection();
     if (c == nullptr) {
         return {};
     }
@@ -80,13 +175,8 @@ QMargins RequestFrameExtents(QWidget* window) {
     xcb_flush(c);
     const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
     do {
-        XcbReply<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4),
-                                   nullptr),
-            &std::free);
-        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16) {
-            const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-            return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])); // left right top bottom
+        if (const std::optional<QMargins> frame = ReadExtents(c, id, extents)) {
+            return *frame;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } while (std::chrono::steady_clock::now() < deadline);

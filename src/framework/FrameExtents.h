@@ -4,6 +4,8 @@
 
 #include <QMargins>
 
+#include <functional>
+
 class QWidget;
 
 namespace afx {
@@ -11,8 +13,18 @@ namespace afx {
 // window manager has framed the window).
 QMargins FrameMargins(const QWidget* window);
 
+// Centres window's frame over owner's (over the screen without one), kept on
+// the screen. Before the window manager has framed the window, its frame is
+// taken to be as wide as the owner's.
+void CentreOver(QWidget* window, const QWidget* owner);
+
 // Asks the window manager which frame it will put around window
 // (_NET_REQUEST_FRAME_EXTENTS, X11 only) and waits briefly for the answer.
 // Empty margins where the window system or the window manager cannot tell.
 QMargins RequestFrameExtents(QWidget* window);
+
+// Calls changed whenever the window manager changes the frame around window
+// (_NET_FRAME_EXTENTS, X11 only): taking the decorations away, fullscreen.
+// changed gets the new frame; the watch ends with window.
+void WatchFrameExtents(QWidget* window, std::function<void(const QMargins&)> changed);
 } // namespace afx

@@ -1,12 +1,64 @@
+#include "DialogBuilder.h"
+#include "FrameExtents.h"
 #include "afxapp.h"
 #include "afxres.h"
 #include "afxwnd.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
+// A message box opens centred over the main window once that is on screen,
+// else centred on the screen. A main window just shown may not have been
+// placed by the window manager yet, nor the box framed: the box follows
+// until both are on screen (a second at most).
+class CentredBox : public QMessageBox {
+public:
+    CentredBox(QWidget* parent, QWidget* main) : QMessageBox(parent), m_main(main) {
+        m_follow.setInterval(20);
+        connect(&m_follow, &QTimer::timeout, this, [this] { Follow(); });
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event); // gives the box its final size
+        m_over =
+            m_main != nullptr && m_main->isVisible() && !m_main->isMinimized() ? m_main : nullptr;
+        afx::CentreOver(this, m_over);
+        m_ticks = 0;
+        if (m_over != nullptr && !(Placed(m_over) && Placed(this))) {
+            m_follow.start();
+        }
+    }
+
+private:
+    void Follow() {
+        const bool placed = m_over != nullptr && Placed(m_over) && Placed(this);
+        if (m_over != nullptr) {
+            afx::CentreOver(this, m_over);
+        }
+        if (placed || m_over == nullptr || ++m_ticks >= kMaxTicks) {
+            m_follow.stop();
+        }
+    }
+
+    // Whether the window manager has put window on screen, framed.
+    static bool Placed(const QWidget* window) {
+        const QWindow* handle = window->windowHandle();
+        return handle == nullptr || (handle->isExposed() && !afx::FrameMargins(window).isNull());
+    }
+
+    static constexpr int kMaxTicks = 50;
+    QPointer<QWidget> m_main;
+    QPointer<QWidget> m_over;
+    QTimer m_follow;
+    int m_ticks = 0;
+};
+
 QString AppName() {
     CWinApp* app = AfxGetApp();
     return app != nullptr && app->m_pszAppName != nullptr ? afx::FromCp932(app->m_pszAppName)
@@ -55,11 +107,14 @@ std::vector<ButtonSpec> ButtonsOf(UINT nType) {
 
 int afx::MessageBox(const QString& text, UINT nType) {
     CWnd* main = AfxGetMainWnd();
+    QWidget* mainWidget = main != nullptr ? main->GetWidget() : nullptr;
     QWidget* parent = QApplication::activeModalWidget();
-    if (parent == nullptr && main != nullptr) {
-        parent = main->GetWidget();
+    if (parent == nullptr) {
+        parent = mainWidget;
     }
-    QMessageBox box(parent);
+    CentredBox box(parent, mainWidget);
+    // The dialogs' Japanese font, one face for the whole text.
+    box.setFont(afx::UiFont());
     box.setWindowTitle(AppName());
     box.setText(text);
     box.setTextFormat(Qt::PlainText);

@@ -1,10 +1,12 @@
 #include "FrameExtents.h"
+#include "ViewWidget.h"
 #include "WndBridge.h"
 
 #include <QCoreApplication>
+#include <QExposeEvent>
 #include <QTimerEvent>
 #include <QVariant>
-#include <QWindowStateChangeEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -37,6 +39,7 @@ bool WndBridge::eventFilter(QObject* watched, QEvent* event) {
             m_wnd->OnClose();
             return true;
         case QEvent::Show:
+            WatchExposure();
             if (m_wnd->m_bPaintPending) {
                 m_wnd->InvalidateRect(nullptr, FALSE);
             }
@@ -44,16 +47,38 @@ bool WndBridge::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
         }
-    } else if (event->type() == QEvent::WindowStateChange) {
-        // A child window repaints when its top-level window is restored.
-        auto* change = static_cast<QWindowStateChangeEvent*>(event);
-        const bool wasMinimized = change->oldState() & Qt::WindowMinimized;
-        const bool isMinimized = m_widget->window()->windowState() & Qt::WindowMinimized;
-        if (wasMinimized && !isMinimized) {
-            m_wnd->InvalidateRect(nullptr, TRUE);
-        }
+    } else if (event->type() == QEvent::Expose) {
+        Exposed(static_cast<QWindow*>(watched), static_cast<QExposeEvent*>(event));
     }
     return false;
+}
+
+void WndBridge::WatchExposure() {
+    if (QWindow* handle = m_widget->window()->windowHandle()) {
+        handle->installEventFilter(this); // once: a second install replaces the first
+    }
+}
+
+void WndBridge::Exposed(const QWindow* handle, const QExposeEvent* event) {
+    // The window system shows a part of the window again (first mapped,
+    // restored from the task bar, uncovered by another window) and has lost
+    // what was there: as on Windows, the window is invalid with its background
+    // to be erased. One expose, however many rectangles it gathers, makes one
+    // repaint; a restore comes with its expose, so it needs nothing else.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    const QRegion& region = event->region();
+    QT_WARNING_POP
+    const QRect mine(m_widget->mapTo(m_widget->window(), QPoint()), m_widget->size());
+    if (handle->isExposed() && m_widget->isVisible() && region.intersects(mine)) {
+        // A view's picture is erased at once, as Windows erases what it uncovers: the
+        // window system then shows the background, not the last picture, until the
+        // repaint has drawn the note again.
+        if (auto* view = dynamic_cast<ViewWidget*>(m_widget)) {
+            view->Erase();
+        }
+        m_wnd->InvalidateRect(nullptr, TRUE);
+    }
 }
 
 void WndBridge::timerEvent(QTimerEvent* event) {
@@ -115,9 +140,6 @@ BOOL CWnd::CreateWnd(CWnd* pParent, DWORD style, CCreateContext* pContext) {
     m_pBridge = new afx::WndBridge(this, m_pWidget);
     if (pParent != nullptr) {
         pParent->m_children.push_back(this);
-        if (QWidget* top = m_pWidget->window(); top != m_pWidget) {
-            top->installEventFilter(m_pBridge);
-        }
     }
     m_pCreateContext = pContext;
     const int result = OnCreate(&cs);
@@ -232,7 +254,12 @@ void CWnd::DispatchPaint() {
         return;
     }
     // Hidden or minimized windows are not painted; the repaint waits for them.
-    if (!m_pWidget->isVisible() || m_pWidget->window()->isMinimized()) {
+    // So it does until the window system has exposed the window: before that,
+    // nothing drawn reaches the screen, and a pause inside the repaint would
+    // hold back the expose itself. The expose runs the waiting repaint.
+    const QWindow* handle = m_pWidget->window()->windowHandle();
+    if (!m_pWidget->isVisible() || m_pWidget->window()->isMinimized() || handle == nullptr ||
+        !handle->isExposed()) {
         return;
     }
     m_bPaintPending = false;

@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QWidget>
 
+class QExposeEvent;
+class QWindow;
+
 namespace afx {
 
 // Posted to run a pending repaint (the counterpart of a paint message).
@@ -28,6 +31,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Follows the exposes of the top-level window the widget lies in.
+    void WatchExposure();
+    void Exposed(const QWindow* handle, const QExposeEvent* event);
+
     CWnd* m_wnd;
     QWidget* m_widget;
 };

@@ -3,22 +3,22 @@
 
 #include "afxwnd.h"
 
-#include <cstdio>
 #include <string>
 
+class QIODevice;
 class QString;
 
 // Serialization stream over an open file.
 class CArchive {
 public:
     enum Mode { store = 0, load = 1 };
-    CArchive(std::FILE* file, Mode mode) : m_file(file), m_mode(mode) {}
+    CArchive(QIODevice* file, Mode mode) : m_file(file), m_mode(mode) {}
     BOOL IsStoring() const { return m_mode == store; }
     BOOL IsLoading() const { return m_mode == load; }
-    std::FILE* GetFile() const { return m_file; }
+    QIODevice* GetFile() const { return m_file; }
 
 private:
-    std::FILE* m_file;
+    QIODevice* m_file;
     Mode m_mode;
 };
 
@@ -39,8 +39,11 @@ public:
 
     virtual BOOL OnNewDocument();
     // Read the document from the file (Serialize) and write it to the file.
-    // A file that cannot be opened or created is reported with the
+    // A file that cannot be opened or created, or a path that is no regular
+    // file (a FIFO, device, socket or folder), is reported with the
     // framework's message and gives FALSE, the document left as it was.
+    // Writing goes to a new file that replaces the old one only once it is
+    // complete, so a failed save leaves the old file whole.
     virtual BOOL OnOpenDocument(const std::string& path);
     virtual BOOL OnSaveDocument(const std::string& path);
     virtual void DeleteContents() {}
@@ -72,8 +75,8 @@ public:
 protected:
     friend class CDocTemplate;
     friend class CSingleDocTemplate;
-    // Opens the file for reading (load) or writing (store) and serializes.
-    BOOL SerializeFile(const std::string& path, CArchive::Mode mode);
+    BOOL LoadFile(const std::string& path);
+    BOOL StoreFile(const std::string& path);
     CString m_strTitle;
     std::string m_strPathName;
     BOOL m_bPathWritten = FALSE; // m_strPathName names a file that Save wrote

@@ -46,7 +46,9 @@ public:
     // invalidation repaints the whole window.
     void InvalidateRect(const RECT* lpRect, BOOL bErase = TRUE);
     void Invalidate(BOOL bErase = TRUE) { InvalidateRect(nullptr, bErase); }
-    // Runs a pending repaint now.
+    // Runs a pending repaint now; before the window system has exposed the
+    // window, the repaint waits for the expose. An expose over a window
+    // repaints it in whole, with its background erased.
     virtual void UpdateWindow();
 
     BOOL ShowWindow(int nCmdShow);
@@ -216,4 +218,5 @@ private:
     // first shown (width and height added up), until the window system reports it.
     SIZE m_announcedFrame{};
     bool m_bFrameAsked = false;
+    bool m_bFrameChanged = false; // m_announcedFrame: the window manager's latest frame
 };

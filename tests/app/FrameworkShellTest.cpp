@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -130,11 +131,22 @@ protected:
     TestApp app;
 };
 
-TEST_F(FrameworkShell, FirstActivationComesBeforeTheFirstRepaintWhichUpdateWindowRuns) {
+// Until the window system has exposed the new window nothing drawn reaches the
+// screen: UpdateWindow leaves the first repaint waiting, the expose runs it.
+TEST_F(FrameworkShell, FirstActivationComesBeforeTheFirstRepaintWhichTheExposeRuns) {
+    const auto draws = [] { return std::count(g_log.begin(), g_log.end(), "draw"); };
     EXPECT_EQ(g_log, std::vector<std::string>{"activate"});
     Frame()->ShowWindow(SW_SHOW);
+    ASSERT_FALSE(Frame()->GetWidget()->windowHandle()->isExposed());
     Frame()->UpdateWindow();
-    EXPECT_EQ(g_log, (std::vector<std::string>{"activate", "draw"}));
+    EXPECT_EQ(g_log, std::vector<std::string>{"activate"}) << "drawn before the expose";
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return draws() > 0; }));
+    EXPECT_TRUE(Frame()->GetWidget()->windowHandle()->isExposed());
+    testing_support::Pump(30);
+    EXPECT_EQ(draws(), 1) << "one repaint";
+    Frame()->GetActiveView()->Invalidate();
+    Frame()->UpdateWindow();
+    EXPECT_EQ(draws(), 2) << "once exposed, UpdateWindow repaints at once";
 }
 
 struct RouteCase {

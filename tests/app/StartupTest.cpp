@@ -12,7 +12,9 @@ namespace {
 
 using kbgm_recorder::CallsOf;
 
-TEST_F(ShellFixture, FirstRepaintBeforeTheLoopFindsSettingsTimerAndSamples) {
+// The first repaint runs once the window system has exposed the window, the
+// first thing the message loop hands over, before any tick of the timer.
+TEST_F(ShellFixture, FirstRepaintFindsSettingsTimerAndSamples) {
     StoreSettings("Interval=1500\nSoundOn=1\n");
     struct {
         bool seen = false;
@@ -31,8 +33,8 @@ TEST_F(ShellFixture, FirstRepaintBeforeTheLoopFindsSettingsTimerAndSamples) {
         }
     });
     ASSERT_TRUE(Start());
-    // No event has been handled since InitInstance began: all this came before the loop.
-    ASSERT_TRUE(first.seen) << "no repaint played a note";
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return first.seen; }))
+        << "no repaint played a note";
     EXPECT_EQ(first.loads, 29u);
     EXPECT_EQ(first.period, 1500u);
     EXPECT_EQ(first.note, 1);

@@ -130,6 +130,29 @@ TEST_F(DrillRepaintOrderTest, AFailedPlayShowsThreeAndTheLabelStillFollows) {
     EXPECT_EQ(CallsOf("KBGMPlay").size(), 2u);
 }
 
+// A tick while "3" is open picks a new note and its repaint, nested in the
+// box's loop, draws it; once the box is closed, the outer repaint prints the
+// label of the note that is current then, not that of the note it began with.
+TEST_F(DrillRepaintOrderTest, AfterAClosedThreeTheLabelIsThatOfTheNoteThenCurrent) {
+    view->m_nNote = 20;
+    RepaintNow();
+    const QImage expected = Surface(); // note 20 and its label alone
+    kbgm_recorder::SetResult("KBGMPlay", 6);
+    view->m_nNote = 3;
+    AnswerNextBox([&] {
+        view->m_nNote = 20; // as the tick picks it
+        RepaintNow();
+    });
+    RepaintNow();
+    ASSERT_EQ(BoxTexts(modals), std::vector<std::string>{"3"});
+    const QImage shown = Surface();
+    const int d = int(shown.devicePixelRatio());
+    const QRect label(kLabelLeft * d, kLabelTop * d, shown.width() - kLabelLeft * d,
+                      shown.height() - kLabelTop * d);
+    EXPECT_EQ(shown.copy(label), expected.copy(label)) << "another note's label under note 20";
+    EXPECT_TRUE(HasNotehead(shown, 20));
+}
+
 TEST_F(DrillRepaintOrderTest, RepaintsUnderAnOpenThreeDoNotStackMoreBoxes) {
     kbgm_recorder::SetResult("KBGMPlay", 6);
     int stacked = 0;

@@ -29,7 +29,10 @@ std::string BuildDir() {
 Process StartSolvaret(const DesktopSession& desktop, const Launch& launch) {
     std::vector<std::string> argv{launch.program.empty() ? SolvaretProgram() : launch.program};
     argv.insert(argv.end(), launch.args.begin(), launch.args.end());
-    return Process(argv, desktop.Env(),
+    Environment env = desktop.Env();
+    for (const auto& [name, value] : launch.env)
+        env.Set(name, value);
+    return Process(argv, env,
                    {.cwd = launch.cwd.empty() ? BuildDir() : launch.cwd,
                     .outputPath = (desktop.Dir() / "solvaret.out").string(),
                     .errorPath = (desktop.Dir() / "solvaret.err").string()});

@@ -9,6 +9,7 @@
 #include "DesktopSession.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -32,6 +33,7 @@ struct Launch {
     std::string program;           // empty: SolvaretProgram()
     std::string cwd;               // empty: the build folder, where Data/ holds the samples
     std::vector<std::string> args; // after the program's name
+    std::vector<std::pair<std::string, std::string>> env; // set on top of the session's
 };
 
 // Starts the program; its output goes to solvaret.out and solvaret.err in the session's folder.

@@ -125,8 +125,11 @@ Image CaptureScreen(const DesktopSession& desktop) {
     return ParsePpm(shot.output);
 }
 
-std::optional<XWindow> XWindow::WaitForWindowOf(const DesktopSession& desktop, pid_t pid,
-                                                std::chrono::milliseconds timeout) {
+namespace {
+// The first mapped window of pid that passes check, polled until timeout.
+template <class Check>
+std::optional<XWindow> FirstWindowOf(const DesktopSession& desktop, pid_t pid,
+                                     std::chrono::milliseconds timeout, Check check) {
     const auto until = std::chrono::steady_clock::now() + timeout;
     do {
         const RunResult found =
@@ -135,12 +138,28 @@ std::optional<XWindow> XWindow::WaitForWindowOf(const DesktopSession& desktop, p
         std::string id;
         while (ids >> id) {
             XWindow window(desktop, id);
-            if (window.GetGeometry().viewable && window.Extents())
+            if (check(window))
                 return window;
         }
         std::this_thread::sleep_for(50ms);
     } while (std::chrono::steady_clock::now() < until);
     return std::nullopt;
+}
+} // namespace
+
+std::optional<XWindow> XWindow::WaitForWindowOf(const DesktopSession& desktop, pid_t pid,
+                                                std::chrono::milliseconds timeout) {
+    return FirstWindowOf(desktop, pid, timeout, [](const XWindow& window) {
+        return window.GetGeometry().viewable && window.Extents().has_value();
+    });
+}
+
+std::optional<XWindow> XWindow::WaitForCaptioned(const DesktopSession& desktop, pid_t pid,
+                                                 const std::string& caption,
+                                                 std::chrono::milliseconds timeout) {
+    return FirstWindowOf(desktop, pid, timeout, [&caption](const XWindow& window) {
+        return window.Utf8Property("_NET_WM_NAME") == caption;
+    });
 }
 
 std::string XWindow::Prop(const std::vector<std::string>& options, const std::string& name) const {

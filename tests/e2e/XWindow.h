@@ -48,6 +48,11 @@ public:
     static std::optional<XWindow> WaitForWindowOf(const DesktopSession& desktop, pid_t pid,
                                                   std::chrono::milliseconds timeout);
 
+    // The first mapped window of a process whose _NET_WM_NAME is caption.
+    static std::optional<XWindow> WaitForCaptioned(const DesktopSession& desktop, pid_t pid,
+                                                   const std::string& caption,
+                                                   std::chrono::milliseconds timeout);
+
     const std::string& Id() const { return m_id; }
     // A UTF8_STRING property such as _NET_WM_NAME, decoded from its bytes; nothing if unset.
     std::optional<std::string> Utf8Property(const std::string& name) const;

@@ -1,6 +1,6 @@
 // A view's repaints: every invalidation is drawn through OnDraw, erased when
 // asked for, not while hidden, and repaints may nest inside a modal box that
-// a repaint opened.
+// a repaint opened; an expose of the window over the view repaints it.
 #include "framework/afxwin.h"
 
 #include "HostWnd.h"
@@ -9,7 +9,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QExposeEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,39 @@ TEST_F(ViewPaintTest, AHiddenViewIsPaintedWhenShownAgain) {
     EXPECT_EQ(view->draws, 0);
     host.ShowWindow(SW_SHOW);
     ASSERT_TRUE(testing_support::PumpUntil([&] { return view->draws == 1; }));
+}
+
+// The window system shows parts of the window again (another window that
+// covered them went away) and delivers one expose for them.
+void Expose(const CWnd& window, const QRegion& parts) {
+    QExposeEvent expose(parts);
+    QCoreApplication::sendEvent(window.GetWidget()->windowHandle(), &expose);
+}
+
+TEST_F(ViewPaintTest, AnExposeOverTheViewRepaintsItInWholeOnceErased) {
+    view->row = 20;
+    QRegion parts(QRect(5, 5, 10, 10));
+    parts += QRect(100, 100, 30, 30);
+    Expose(host, parts);
+    Expose(host, QRegion(QRect(0, 140, 150, 10))); // before the repaint has run
+    EXPECT_FALSE(RowIsBlack(10)) << "the last picture was not erased at the expose";
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return view->draws > 0; }));
+    testing_support::Pump(30);
+    EXPECT_EQ(view->draws, 1) << "exposes before a repaint make one repaint";
+    EXPECT_TRUE(RowIsBlack(20));
+    EXPECT_FALSE(RowIsBlack(10)) << "the background was not erased";
+    Expose(host, QRegion(QRect(60, 60, 5, 5)));
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return view->draws == 2; }))
+        << "a later expose repaints again";
+}
+
+TEST_F(ViewPaintTest, AnExposeBesideTheViewLeavesItAlone) {
+    host.GetWidget()->resize(300, 300);
+    testing_support::Pump(30);
+    view->draws = 0;
+    Expose(host, QRegion(QRect(200, 200, 50, 50)));
+    testing_support::Pump(30);
+    EXPECT_EQ(view->draws, 0);
 }
 
 TEST_F(ViewPaintTest, ARepaintNestedInsideABoxThatARepaintOpenedDrawsCorrectly) {

@@ -1,0 +1,227 @@
+// The repaints the window system asks for, on a real X server with a window manager and no
+// compositor: the first repaint and the one after a restore show the note alone for the pause
+// before its label follows; a box closed over the view and another window taken off it repeat
+// the note, its sound and its label, once.
+#include "CoverWindow.h"
+#include "DrillPicture.h"
+#include "Solvaret.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What one screenshot of the client area showed of the view.
+struct Seen {
+    Clock::time_point at;
+    bool staff = false;
+    std::optional<int> note;
+    bool label = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const Seen& seen) {
+    if (!seen.staff)
+        return out << "no staff";
+    return out << "note " << seen.note.value_or(0) << (seen.label ? " and label" : " alone");
+}
+
+class RepaintOnDesktop : public ::testing::Test {
+protected:
+    void Start(const DrillSettings& settings) {
+        WriteSettings(desktop, settings);
+        app = StartSolvaret(desktop);
+        std::optional<XWindow> found = XWindow::WaitForWindowOf(desktop, app.Pid(), 20s);
+        ASSERT_TRUE(found) << "no window mapped; program " << DescribeStatus(app.Stop()) << "\n"
+                           << SolvaretLog(desktop);
+        window.emplace(*found);
+    }
+
+    void TearDown() override {
+        if (app.Running())
+            app.Stop();
+        if (HasFailure()) {
+            for (std::size_t i = 0; i < pictures.size(); ++i)
+                pictures[i].Save((desktop.Dir() / ("seen-" + std::to_string(i) + ".ppm")).string());
+            desktop.KeepFolder();
+            std::cerr << "pictures kept in " << desktop.Dir() << "\n";
+        }
+    }
+
+    Seen Look() {
+        const Image shot = window->Capture();
+        pictures.push_back(shot);
+        Seen seen;
+        seen.at = Clock::now();
+        if (const auto origin = FindViewOrigin(shot)) {
+            seen.staff = true;
+            seen.note = NoteShown(shot, *origin);
+            seen.label = LabelShown(shot, *origin);
+        }
+        return seen;
+    }
+
+    // Screenshots one after the other, until the label has been on screen for `hold` or
+    // `timeout` has passed.
+    std::vector<Seen> WatchUntilLabelHeld(std::chrono::milliseconds hold,
+                                          std::chrono::milliseconds timeout = 15s) {
+        pictures.clear();
+        std::vector<Seen> seen;
+        const auto until = Clock::now() + timeout;
+        std::optional<Clock::time_point> labelSince;
+        while (Clock::now() < until && !(labelSince && Clock::now() - *labelSince >= hold)) {
+            seen.push_back(Look());
+            if (seen.back().label && !labelSince)
+                labelSince = seen.back().at;
+        }
+        return seen;
+    }
+
+    static bool LabelSeen(const std::vector<Seen>& seen) {
+        return !seen.empty() && seen.back().label;
+    }
+
+    // The pictures show the staff with note 1 alone for at least `alone`, from the first picture
+    // that shows anything of the view, then note 1 with its label to the end: one repaint, its
+    // note on screen during its pause.
+    static void ExpectNoteOneAloneThenLabel(const std::vector<Seen>& seen,
+                                            std::chrono::milliseconds alone) {
+        std::ostringstream all;
+        for (const Seen& s : seen)
+            all << " [" << s << "]";
+        SCOPED_TRACE("pictures:" + all.str());
+        const auto first =
+            std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.staff; });
+        ASSERT_NE(first, seen.end()) << "the staff never appeared";
+        const auto label = std::find_if(first, seen.end(), [](const Seen& s) { return s.label; });
+        ASSERT_NE(label, seen.end()) << "the label never appeared";
+        for (auto s = first; s != label; ++s)
+            EXPECT_TRUE(s->staff && s->note == 1) << "picture " << s - seen.begin() << ": " << *s;
+        EXPECT_GE(label->at - first->at, alone)
+            << "note 1 was on screen alone for less than the pause";
+        for (auto s = label; s != seen.end(); ++s)
+            EXPECT_TRUE(s->note == 1 && s->label)
+                << "picture " << s - seen.begin() << " after the label: " << *s;
+    }
+
+    // The first sample from index `from` on whose loudness reaches 1000 (about -30 dBFS), as a
+    // time after that index; nothing when none comes before `until`.
+    std::optional<std::chrono::milliseconds> OnsetAfter(std::size_t from, Clock::time_point until) {
+        do {
+            std::this_thread::sleep_for(50ms);
+            const std::vector<std::int16_t> samples = desktop.RecordedSamples();
+            for (std::size_t i = from; i < samples.size(); ++i)
+                if (std::abs(static_cast<int>(samples[i])) >= 1000)
+                    return std::chrono::milliseconds((i - from) * 1000 /
+                                                     DesktopSession::kSampleRate);
+        } while (Clock::now() < until);
+        return std::nullopt;
+    }
+
+    // Waits until the last half second of the recording is quiet (the note played has died
+    // away); false if it does not get there within `timeout`.
+    bool WaitForQuiet(std::chrono::milliseconds timeout = 8s) {
+        const auto until = Clock::now() + timeout;
+        constexpr std::size_t kSpan = DesktopSession::kSampleRate / 2;
+        do {
+            std::this_thread::sleep_for(100ms);
+            const std::vector<std::int16_t> samples = desktop.RecordedSamples();
+            if (samples.size() < kSpan)
+                continue;
+            int peak = 0;
+            for (std::size_t i = samples.size() - kSpan; i < samples.size(); ++i)
+                peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+            if (peak < 300)
+                return true;
+        } while (Clock::now() < until);
+        return false;
+    }
+
+    DesktopSession desktop;
+    Process app;
+    std::optional<XWindow> window;
+    std::vector<Image> pictures; // of the last watch, kept after a failure
+};
+
+// A pause of 3 s: the first repaint shows the staff and note 1 alone from its first picture on,
+// for most of the pause, and only then the label.
+TEST_F(RepaintOnDesktop, FirstRepaintShowsNoteOneAloneDuringThePause) {
+    ASSERT_NO_FATAL_FAILURE(Start({.sinterval = 3000}));
+    ExpectNoteOneAloneThenLabel(WatchUntilLabelHeld(1s), 1800ms);
+}
+
+TEST_F(RepaintOnDesktop, RestoredWindowShowsNoteOneAloneDuringThePause) {
+    ASSERT_NO_FATAL_FAILURE(Start({.sinterval = 3000}));
+    ASSERT_TRUE(LabelSeen(WatchUntilLabelHeld(0ms))) << "the first label did not appear";
+    ASSERT_TRUE(window->Xdotool({"windowminimize", "--sync", "%w"}).Succeeded());
+    const auto until = Clock::now() + 5s;
+    while (window->GetGeometry().viewable && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_FALSE(window->GetGeometry().viewable) << "not minimized";
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(window->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
+    ExpectNoteOneAloneThenLabel(WatchUntilLabelHeld(1s), 1800ms);
+}
+
+// No pause: the About box, opened over the view and closed again, makes the view sound its
+// note at once.
+TEST_F(RepaintOnDesktop, AboutBoxClosedOverTheViewSoundsTheNoteAgain) {
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    ASSERT_TRUE(WaitForQuiet()) << "the first note did not die away";
+    ASSERT_TRUE(window->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
+    ASSERT_TRUE(window->Xdotool({"key", "alt+h", "a"}).Succeeded());
+    std::string box;
+    const auto until = Clock::now() + 10s;
+    while (box.empty() && Clock::now() < until) {
+        const RunResult found =
+            desktop.Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(app.Pid())});
+        std::istringstream ids(found.output);
+        for (std::string id; ids >> id;)
+            if (id != window->Id())
+                box = id;
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(box.empty()) << "no About box";
+    // The menu that opened the box covered the view too: its repaint must have died away.
+    ASSERT_TRUE(WaitForQuiet()) << "still sounding under the box";
+    const std::size_t opened = desktop.RecordedSamples().size();
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(OnsetAfter(opened, Clock::now())) << "a sound while the box covered the view";
+    const std::size_t closed = desktop.RecordedSamples().size();
+    ASSERT_TRUE(window->Xdotool({"windowactivate", "--sync", box.c_str()}).Succeeded());
+    ASSERT_TRUE(window->Xdotool({"key", "Escape"}).Succeeded());
+    const auto onset = OnsetAfter(closed, Clock::now() + 5s);
+    ASSERT_TRUE(onset) << "no sound after the box closed\n" << SolvaretLog(desktop);
+    EXPECT_LE(*onset, 1500ms);
+}
+
+// Another window over the view, taken away again: the X server exposes the view, which draws
+// note 1 again, waits the pause of 1.5 s, sounds the note and prints its label, once.
+TEST_F(RepaintOnDesktop, UncoveringTheViewRepeatsNoteSoundAndLabelOnce) {
+    ASSERT_NO_FATAL_FAILURE(Start({.sinterval = 1500}));
+    ASSERT_TRUE(LabelSeen(WatchUntilLabelHeld(0ms))) << "the first label did not appear";
+    ASSERT_TRUE(WaitForQuiet()) << "the first note did not die away";
+    const Geometry g = window->GetGeometry();
+    CoverWindow cover(desktop, g.x - 20, g.y - 20, g.width + 40, g.height + 40);
+    cover.Map();
+    std::this_thread::sleep_for(500ms);
+    const Image covered = window->Capture();
+    ASSERT_EQ(covered.Luma(covered.width / 2, covered.height / 2), CoverWindow::kGrey)
+        << "not covered";
+    const std::size_t uncovered = desktop.RecordedSamples().size();
+    cover.Unmap();
+    ExpectNoteOneAloneThenLabel(WatchUntilLabelHeld(2s), 900ms);
+    const auto onset = OnsetAfter(uncovered, Clock::now() + 3s);
+    ASSERT_TRUE(onset) << "no sound after the view was uncovered\n" << SolvaretLog(desktop);
+    EXPECT_GE(*onset, 1200ms) << "the sound came before the pause had passed";
+    EXPECT_LE(*onset, 3000ms);
+}
+
+} // namespace
+} // namespace e2e
