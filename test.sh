@@ -15,4 +15,4 @@ ctest --preset sanitize
 
 cmake --preset fuzz
 cmake --build --preset fuzz
-./bench/fuzz/run-fuzz.sh build-fuzz 60
+./tests/kbgm/fuzz/run-fuzz.sh build-fuzz 60

@@ -8,6 +8,9 @@ struct NoteEntry {
     char file[260];      // stem of the sample file: octave digit and letter
     std::uint32_t sound; // handle that KBGMLoadFile writes; 0 until loaded
 };
+static_assert(sizeof(NoteEntry::label) == 17 && sizeof(NoteEntry::file) == 260 &&
+                  sizeof(NoteEntry::sound) == 4,
+              "the fields have fixed widths");
 
 // 29 note rows, then an all-zero terminator row. Note number n is row n - 1.
 extern NoteEntry g_noteTable[30];

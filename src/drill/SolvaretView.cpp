@@ -19,6 +19,9 @@ constexpr int kAllNotes = 29;
 constexpr int kUpperNotes = 19;
 // The sample path buffer, "Data\" + stem + ".mid" and its NUL.
 constexpr std::size_t kPathSize = 260;
+// The view takes the interval before the upper-staff mode.
+constexpr const SettingKey* kReadOrder[] = {&kSoundOn, &kWordOn, &kInterval, &kUpNoteOnly,
+                                            &kSinterval};
 } // namespace
 
 const CRuntimeClass CSolvaretView::runtimeClass{"CSolvaretView", &AfxCreateObject<CSolvaretView>,
@@ -32,9 +35,9 @@ const AFX_MSGMAP_ENTRY CSolvaretView::commandEntries[] = {
 const AFX_MSGMAP CSolvaretView::messageMap{&CView::messageMap, CSolvaretView::commandEntries};
 
 CSolvaretView::CSolvaretView()
-    : m_bFirstActivate(TRUE), m_bSoundOn(kDefaultSoundOn), m_bWordOn(kDefaultWordOn),
-      m_bUpNoteOnly(kDefaultUpNoteOnly), m_nInterval(kDefaultInterval), m_nNote(1),
-      m_nSinterval(kDefaultSinterval) {
+    : m_bFirstActivate(TRUE), m_bSoundOn(kSoundOn.defaultValue), m_bWordOn(kWordOn.defaultValue),
+      m_bUpNoteOnly(kUpNoteOnly.defaultValue), m_nInterval(kInterval.defaultValue), m_nNote(1),
+      m_nSinterval(kSinterval.defaultValue) {
     std::srand(unsigned(std::time(nullptr)));
 }
 
@@ -78,12 +81,12 @@ void CSolvaretView::OnTimer(UINT_PTR nIDEvent) {
 }
 
 void CSolvaretView::LoadSettings() {
-    CWinApp* app = AfxGetApp();
-    m_bSoundOn = BOOL(app->GetProfileInt(kSettingSection, kSoundOn, kDefaultSoundOn));
-    m_bWordOn = BOOL(app->GetProfileInt(kSettingSection, kWordOn, kDefaultWordOn));
-    m_nInterval = app->GetProfileInt(kSettingSection, kInterval, kDefaultInterval);
-    m_bUpNoteOnly = BOOL(app->GetProfileInt(kSettingSection, kUpNoteOnly, kDefaultUpNoteOnly));
-    m_nSinterval = app->GetProfileInt(kSettingSection, kSinterval, kDefaultSinterval);
+    const DrillSettings stored = ReadSettings(kReadOrder);
+    m_bSoundOn = BOOL(stored.soundOn);
+    m_bWordOn = BOOL(stored.wordOn);
+    m_nInterval = stored.interval;
+    m_bUpNoteOnly = BOOL(stored.upNoteOnly);
+    m_nSinterval = stored.sinterval;
     KillTimer(NOTE_TIMER_ID);
     SetTimer(NOTE_TIMER_ID, m_nInterval, nullptr);
 }

@@ -5,16 +5,12 @@
 #include "drill/NoteTable.h"
 #include "kbgm/KBGM.h"
 #include "practice/Practice.h"
+#include "settings/Settings.h"
 
 #include <algorithm>
 
 namespace {
 constexpr COLORREF kBlack = RGB(0, 0, 0);
-// The longest pause the Options dialog accepts (an interval of 10000 ms less
-// 500); a longer value stored by other means would freeze the window for its
-// whole length, so it is cut to this.
-constexpr UINT kLongestPause = 9500;
-
 // True while the message of a failed play is open. Its modal loop goes on
 // painting, and every tick's repaint would open one more box inside it, without
 // end while nobody answers: the stack of nested boxes would grow until the
@@ -63,6 +59,9 @@ void CSolvaretView::OnDraw(CDC* pDC) {
     }
 
     if ((m_bWordOn || m_bSoundOn) && m_nSinterval != 0) {
+        // A longer pause stored by other means than the Options dialog would
+        // freeze the window for its whole length: cut it to the longest the
+        // dialog accepts.
         Sleep(std::min(m_nSinterval, kLongestPause));
     }
     KBGMStop();

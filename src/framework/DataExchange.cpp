@@ -12,8 +12,8 @@ namespace {
 // Shown when an edit box for an unsigned number holds anything else.
 constexpr char8_t kNotAnUnsigned[] = u8"0 以上 4294967295 以下の整数を半角数字で入力して下さい。";
 
-// Puts text into an edit box showing its beginning, as the original platform's
-// edit boxes do when given a text.
+// Puts text into an edit box showing its beginning, as edit boxes on Windows
+// do when given a text.
 void SetEditText(QLineEdit* edit, const QString& text) {
     edit->setText(text);
     edit->setCursorPosition(0);
@@ -23,7 +23,7 @@ void SetEditText(QLineEdit* edit, const QString& text) {
 
 void CDataExchange::Fail() {
     if (m_bSaveAndValidate && m_pLastControl != nullptr) {
-        // As on the original platform, focusing a control brings its window
+        // As on Windows, focusing a control brings its window
         // back to the front (a message box over it may just have closed).
         m_pLastControl->window()->activateWindow();
         m_pLastControl->setFocus(Qt::OtherFocusReason);
@@ -43,12 +43,12 @@ QWidget* CDataExchange::PrepareCtrl(int nIDC) {
     return control;
 }
 
-QWidget* CDataExchange::PrepareEditCtrl(int nIDC) {
-    QWidget* control = PrepareCtrl(nIDC);
-    if (qobject_cast<QLineEdit*>(control) == nullptr) {
+QLineEdit* CDataExchange::PrepareEditCtrl(int nIDC) {
+    auto* edit = qobject_cast<QLineEdit*>(PrepareCtrl(nIDC));
+    if (edit == nullptr) {
         Fail();
     }
-    return control;
+    return edit;
 }
 
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
@@ -64,7 +64,7 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
-    auto* edit = static_cast<QLineEdit*>(pDX->PrepareEditCtrl(nIDC));
+    QLineEdit* edit = pDX->PrepareEditCtrl(nIDC);
     if (!pDX->m_bSaveAndValidate) {
         SetEditText(edit, QString::number(value));
         return;
@@ -79,7 +79,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
-    auto* edit = static_cast<QLineEdit*>(pDX->PrepareEditCtrl(nIDC));
+    QLineEdit* edit = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
         value = afx::ToCp932(edit->text());
     } else {

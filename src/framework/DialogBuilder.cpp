@@ -13,7 +13,7 @@
 namespace afx {
 namespace {
 
-// Installed stand-ins for the dialog fonts of the original platform.
+// Installed stand-ins for the dialog fonts of Windows.
 struct FontSubstitute {
     const char8_t* name;
     const char* installed;

@@ -207,9 +207,3 @@ void CDocument::RemoveView(CView* pView) {
 CFrameWnd* CDocument::GetFrame() const {
     return m_pView != nullptr ? dynamic_cast<CFrameWnd*>(m_pView->GetParent()) : nullptr;
 }
-
-void CDocument::UpdateAllViews(CView* pSender, long lHint, CObject* pHint) {
-    if (m_pView != nullptr && m_pView != pSender) {
-        m_pView->OnUpdate(pSender, lHint, pHint);
-    }
-}

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -70,7 +69,7 @@ bool Drawable(const QImage* image) {
             image->format() == QImage::Format_ARGB32_Premultiplied);
 }
 
-// The width of a pen in logical pixels (0 means one pixel, as on the original platform).
+// The width of a pen in logical pixels (0 means one pixel, as on Windows).
 int PenWidth(const CPen& pen) {
     return std::max(pen.m_nWidth, 1);
 }
@@ -118,19 +117,10 @@ QFont DrawTextFont() {
 }
 } // namespace afx
 
-BOOL CGdiObject::DeleteObject() {
-    if (!m_bCreated) {
-        return FALSE;
-    }
-    m_bCreated = false;
-    return TRUE;
-}
-
-BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor) {
+BOOL CPen::CreatePen(int, int nWidth, COLORREF crColor) {
     if (m_bCreated || nWidth < 0 || TakeFailure(g_failPens)) {
         return FALSE;
     }
-    m_nStyle = nPenStyle;
     m_nWidth = nWidth;
     m_color = crColor;
     m_bCreated = true;
@@ -150,7 +140,6 @@ CDC::CDC(QImage* image) : m_pImage(image), m_pPen(&m_stockPen), m_pBrush(&m_stoc
     // The stock objects of a fresh context: a black 1-pixel solid pen, a white
     // brush. They are not created through CreatePen/CreateSolidBrush, so the
     // failure seam never hits them.
-    m_stockPen.m_nStyle = PS_SOLID;
     m_stockPen.m_nWidth = 1;
     m_stockPen.m_color = RGB(0, 0, 0);
     m_stockBrush.m_color = RGB(255, 255, 255);
@@ -184,45 +173,22 @@ POINT CDC::MoveTo(int x, int y) {
 
 BOOL CDC::LineTo(int x, int y) {
     const POINT from = std::exchange(m_pos, POINT{x, y});
-    if (!Drawable(m_pImage) || m_pPen->m_nStyle == PS_NULL) {
+    if (!Drawable(m_pImage)) {
         return TRUE;
     }
+    // One pixel row or column, the end point left out.
     Raster raster(*m_pImage);
     const QRgb rgb = ToRgb(m_pPen->m_color);
-    const int width = PenWidth(*m_pPen);
-    const int lo = -(width - 1) / 2; // a wide pen is centred on the line
-    if (from.y == y || from.x == x) {
-        // Horizontal or vertical: one rectangle, the end point left out.
+    if (from.y == y) {
         const int x0 = from.x <= x ? from.x : x + 1;
         const int x1 = from.x <= x ? x : from.x + 1;
+        raster.FillLogical(x0, y, x1, y + 1, rgb);
+    } else if (from.x == x) {
         const int y0 = from.y <= y ? from.y : y + 1;
         const int y1 = from.y <= y ? y : from.y + 1;
-        if (from.y == y) {
-            raster.FillLogical(x0, y + lo, x1, y + lo + width, rgb);
-        } else {
-            raster.FillLogical(x + lo, y0, x + lo + width, y1, rgb);
-        }
+        raster.FillLogical(x, y0, x + 1, y1, rgb);
     } else {
-        // Bresenham from the start point up to, not including, the end point.
-        int px = from.x;
-        int py = from.y;
-        const int dx = std::abs(x - px);
-        const int dy = -std::abs(y - py);
-        const int sx = px < x ? 1 : -1;
-        const int sy = py < y ? 1 : -1;
-        int err = dx + dy;
-        while (px != x || py != y) {
-            raster.FillLogical(px + lo, py + lo, px + lo + width, py + lo + width, rgb);
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                px += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                py += sy;
-            }
-        }
+        return TRUE;
     }
     Changed();
     return TRUE;
@@ -247,8 +213,7 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
     const double cy = (top + bottom) / 2.0;
     const double a = (right - left) / 2.0;
     const double b = (bottom - top) / 2.0;
-    const bool outlined = m_pPen->m_nStyle != PS_NULL;
-    const double pen = outlined ? std::max(1.0, std::round(PenWidth(*m_pPen) * raster.Dpr())) : 0.0;
+    const double pen = std::max(1.0, std::round(PenWidth(*m_pPen) * raster.Dpr()));
     const QRgb penRgb = ToRgb(m_pPen->m_color);
     const QRgb brushRgb = ToRgb(m_pBrush->m_color);
     for (int py = top; py < bottom; ++py) {
@@ -267,30 +232,13 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
 COLORREF CDC::SetTextColor(COLORREF crColor) {
     return std::exchange(m_textColor, crColor);
 }
-COLORREF CDC::SetBkColor(COLORREF crColor) {
-    return std::exchange(m_bkColor, crColor);
-}
-int CDC::SetBkMode(int nBkMode) {
-    return std::exchange(m_bkMode, nBkMode);
-}
 
-void CDC::FillSolidRect(const RECT& rect, COLORREF color) {
-    if (!Drawable(m_pImage)) {
-        return;
-    }
-    Raster(*m_pImage).FillLogical(rect.left, rect.top, rect.right, rect.bottom, ToRgb(color));
-    Changed();
-}
-
-int CDC::DrawText(const char* lpszString, int nCount, RECT* lpRect, UINT nFormat) {
+int CDC::DrawText(const char* lpszString, int nCount, RECT* lpRect, UINT) {
     if (lpszString == nullptr || lpRect == nullptr) {
         return 0;
     }
     const std::size_t length = nCount < 0 ? std::strlen(lpszString) : std::size_t(nCount);
     QStringList lines = afx::FromCp932(std::string_view(lpszString, length)).split(u'\n');
-    if (nFormat & DT_SINGLELINE) {
-        lines = QStringList{lines.join(u' ')};
-    }
     for (QString& line : lines) {
         if (line.endsWith(u'\r')) {
             line.chop(1);
@@ -306,30 +254,14 @@ int CDC::DrawText(const char* lpszString, int nCount, RECT* lpRect, UINT nFormat
     const QRect box(QPoint(lpRect->left, lpRect->top),
                     QPoint(lpRect->right - 1, lpRect->bottom - 1));
     int y = box.top();
-    if (nFormat & DT_SINGLELINE) {
-        if (nFormat & DT_BOTTOM) {
-            y = box.bottom() + 1 - textHeight;
-        } else if (nFormat & DT_VCENTER) {
-            y = box.top() + (box.height() - textHeight) / 2;
-        }
-    }
     QPainter painter(m_pImage);
     painter.setFont(font);
     painter.setPen(QColor(ToRgb(m_textColor)));
-    if (!(nFormat & DT_NOCLIP)) {
-        painter.setClipRect(box);
-    }
+    painter.setClipRect(box);
     for (const QString& line : lines) {
         const int width = metrics.horizontalAdvance(line);
-        int x = box.left();
-        if (nFormat & DT_RIGHT) {
-            x = box.right() + 1 - width;
-        } else if (nFormat & DT_CENTER) {
-            x = box.left() + (box.width() - width) / 2;
-        }
-        if (m_bkMode == OPAQUE) {
-            painter.fillRect(QRect(x, y, width, lineHeight), QColor(ToRgb(m_bkColor)));
-        }
+        const int x = box.left();
+        painter.fillRect(QRect(x, y, width, lineHeight), Qt::white);
         painter.drawText(QPoint(x, y + metrics.ascent()), line);
         y += lineHeight;
     }

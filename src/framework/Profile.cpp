@@ -79,29 +79,6 @@ BOOL CWinApp::WriteProfileInt(const char* lpszSection, const char* lpszEntry, in
     return Commit(*store);
 }
 
-CString CWinApp::GetProfileString(const char* lpszSection, const char* lpszEntry,
-                                  const char* lpszDefault) {
-    const auto store = OpenStore(*this);
-    const std::optional<QString> text = ReadText(*store, KeyOf(lpszSection, lpszEntry));
-    if (!text) {
-        return CString(lpszDefault != nullptr ? lpszDefault : "");
-    }
-    return CString(afx::ToCp932(*text));
-}
-
-BOOL CWinApp::WriteProfileString(const char* lpszSection, const char* lpszEntry,
-                                 const char* lpszValue) {
-    const auto store = OpenStore(*this);
-    if (lpszEntry == nullptr) {
-        store->remove(afx::FromCp932(lpszSection)); // the whole section
-    } else if (lpszValue == nullptr) {
-        store->remove(KeyOf(lpszSection, lpszEntry));
-    } else {
-        store->setValue(KeyOf(lpszSection, lpszEntry), afx::FromCp932(lpszValue));
-    }
-    return Commit(*store);
-}
-
 std::vector<CString> CWinApp::GetRecentFileList() {
     std::vector<CString> files;
     const auto store = OpenStore(*this);

@@ -102,12 +102,8 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
         return m_pMainWnd != nullptr;
     case CCommandLineInfo::FileOpen:
         return OpenDocumentFile(rCmdInfo.m_strFileName.c_str()) != nullptr;
-    case CCommandLineInfo::FileNothing:
-        return TRUE;
-    case CCommandLineInfo::AppExit:
-    default:
-        return FALSE;
     }
+    return FALSE;
 }
 
 void CWinApp::OnFileNew() {

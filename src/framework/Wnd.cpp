@@ -86,7 +86,7 @@ void WndBridge::timerEvent(QTimerEvent* event) {
         return;
     }
     for (const auto& [id, timer] : m_wnd->m_timers) {
-        if (timer.first == event->timerId()) {
+        if (timer.qtId == event->timerId()) {
             m_wnd->OnTimer(id);
             return;
         }
@@ -167,7 +167,7 @@ void CWnd::OnGetMinMaxInfo(MINMAXINFO*) {}
 void CWnd::PostNcDestroy() {}
 
 void CWnd::DestroyChildren() {
-    // Children hear of their destruction after their parent, as on the original platform.
+    // Children hear of their destruction after their parent, as on Windows.
     std::vector<CWnd*> children = m_children;
     for (CWnd* child : children) {
         child->DestroyWindow();
@@ -181,7 +181,7 @@ BOOL CWnd::DestroyWindow() {
     OnDestroy();
     DestroyChildren();
     for (const auto& [id, timer] : m_timers) {
-        m_pBridge->killTimer(timer.first);
+        m_pBridge->killTimer(timer.qtId);
     }
     m_timers.clear();
     m_pBridge->Detach();
@@ -219,14 +219,14 @@ BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
     if (it == m_timers.end()) {
         return FALSE;
     }
-    m_pBridge->killTimer(it->second.first);
+    m_pBridge->killTimer(it->second.qtId);
     m_timers.erase(it);
     return TRUE;
 }
 
 UINT CWnd::GetTimerPeriod(UINT_PTR nIDEvent) const {
     auto it = m_timers.find(nIDEvent);
-    return it == m_timers.end() ? 0 : it->second.second;
+    return it == m_timers.end() ? 0 : it->second.period;
 }
 
 void CWnd::InvalidateRect(const RECT*, BOOL bErase) {
@@ -296,10 +296,6 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     return wasVisible;
 }
 
-BOOL CWnd::IsWindowVisible() const {
-    return m_pWidget != nullptr && m_pWidget->isVisible();
-}
-
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
     if (m_pWidget == nullptr) {
         return FALSE;
@@ -325,20 +321,8 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
     return TRUE;
 }
 
-void CWnd::GetClientRect(RECT* lpRect) const {
-    *lpRect = RECT{};
-    if (m_pWidget != nullptr) {
-        lpRect->right = m_pWidget->width();
-        lpRect->bottom = m_pWidget->height();
-    }
-}
-
 void CWnd::SetWindowText(const char* text) {
     if (m_pWidget != nullptr) {
         m_pWidget->setWindowTitle(afx::FromCp932(text));
     }
-}
-
-CString CWnd::GetWindowText() const {
-    return m_pWidget != nullptr ? CString(afx::ToCp932(m_pWidget->windowTitle())) : CString();
 }

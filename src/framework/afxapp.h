@@ -20,7 +20,7 @@ struct ResourceTable;
 // The parsed command line: a file to open, or nothing (New).
 class CCommandLineInfo {
 public:
-    enum Shell { FileNew, FileOpen, FileNothing, AppExit };
+    enum Shell { FileNew, FileOpen };
     Shell m_nShellCommand = FileNew;
     std::string m_strFileName; // file-system path as given
     bool m_bShowHelp = false;
@@ -47,7 +47,7 @@ public:
     virtual BOOL InitInstance();
     // Qt's widgets have their three-dimensional look already: nothing to do.
     BOOL Enable3dControls() { return TRUE; }
-    // Returns the exit status (0 unless SetExitCode gave another).
+    // Returns the exit status of the message loop.
     virtual int ExitInstance();
     // Runs the message loop until the main window is gone, then ExitInstance.
     virtual int Run();
@@ -59,9 +59,6 @@ public:
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
     UINT GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault);
     BOOL WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue);
-    CString GetProfileString(const char* lpszSection, const char* lpszEntry,
-                             const char* lpszDefault = "");
-    BOOL WriteProfileString(const char* lpszSection, const char* lpszEntry, const char* lpszValue);
     // The recent-file list (at most nMaxMRU entries, newest first), of
     // file-system paths (UTF-8) as documents give them.
     void AddToRecentFileList(const char* lpszPathName);
@@ -85,8 +82,6 @@ public:
     // lpszFileName: file-system path; nullptr for a new document.
     virtual CDocument* OpenDocumentFile(const char* lpszFileName);
 
-    // Ends with a non-zero exit status once the message loop is left.
-    void SetExitCode(int code) { m_nExitCode = code; }
     // The main window is gone: Run's message loop ends, or Run, when it has
     // not started yet, returns at once.
     void EndMessageLoop();

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QEventLoop;
+class QLineEdit;
 struct DialogTemplate;
 class CDialog;
 
@@ -18,8 +19,8 @@ public:
         : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlg) {}
     // Ends the exchange as failed: the focus goes to the control last prepared.
     [[noreturn]] void Fail();
-    QWidget* PrepareCtrl(int nIDC); // the control with that id; fails if none
-    QWidget* PrepareEditCtrl(int nIDC);
+    QWidget* PrepareCtrl(int nIDC);       // the control with that id; fails if none
+    QLineEdit* PrepareEditCtrl(int nIDC); // the edit box with that id; fails if none
 
     BOOL m_bSaveAndValidate; // TRUE: controls -> members
     CDialog* m_pDlgWnd;

@@ -14,8 +14,6 @@ public:
     enum Mode { store = 0, load = 1 };
     CArchive(QIODevice* file, Mode mode) : m_file(file), m_mode(mode) {}
     BOOL IsStoring() const { return m_mode == store; }
-    BOOL IsLoading() const { return m_mode == load; }
-    QIODevice* GetFile() const { return m_file; }
 
 private:
     QIODevice* m_file;
@@ -63,10 +61,8 @@ public:
 
     void AddView(CView* pView);
     void RemoveView(CView* pView);
-    CView* GetFirstView() const { return m_pView; }
     // The frame that holds the document's view, or nullptr.
     CFrameWnd* GetFrame() const;
-    void UpdateAllViews(CView* pSender, long lHint = 0, CObject* pHint = nullptr);
     CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
 
     static const AFX_MSGMAP messageMap;
@@ -102,7 +98,6 @@ public:
     // One field of the document string (resource nIDResource), UTF-8.
     QString GetDocString(DocStringIndex index) const;
     virtual CDocument* OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible = TRUE) = 0;
-    UINT GetResourceId() const { return m_nIDResource; }
 
 protected:
     CDocument* CreateNewDocument();

@@ -14,7 +14,6 @@ class CWnd;
 class CGdiObject : public CObject {
 public:
     ~CGdiObject() override = default;
-    BOOL DeleteObject();
     bool IsCreated() const { return m_bCreated; }
 
 protected:
@@ -24,8 +23,8 @@ protected:
 class CPen : public CGdiObject {
 public:
     CPen() = default;
+    // Every pen is solid (PS_SOLID, the only style the program draws with).
     BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
-    int m_nStyle = PS_SOLID;
     int m_nWidth = 1;
     COLORREF m_color = 0;
 };
@@ -59,17 +58,15 @@ public:
     CBrush* SelectObject(CBrush* pBrush);
 
     POINT MoveTo(int x, int y);
+    // Horizontal and vertical lines, one logical pixel wide; a line that is
+    // neither (the program draws none) paints nothing.
     BOOL LineTo(int x, int y);
     BOOL Ellipse(int x1, int y1, int x2, int y2);
     COLORREF SetTextColor(COLORREF crColor);
-    COLORREF SetBkColor(COLORREF crColor);
-    int SetBkMode(int nBkMode);
-    // Text in code page 932; nCount -1 means up to the NUL. Format 0: left-
-    // and top-aligned, clipped to the rectangle, lines broken only at '\n'.
+    // Text in code page 932; nCount -1 means up to the NUL. The one format, 0:
+    // left- and top-aligned, clipped to the rectangle, lines broken only at
+    // '\n', each line on an opaque white background.
     int DrawText(const char* lpszString, int nCount, RECT* lpRect, UINT nFormat);
-
-    // Fills a rectangle (left/top inclusive, right/bottom exclusive).
-    void FillSolidRect(const RECT& rect, COLORREF color);
 
     // Called after each drawing operation (the view uses it to show progress).
     void SetOnChanged(void (*fn)(void*), void* ctx) {
@@ -86,8 +83,6 @@ protected:
     CBrush* m_pBrush;
     POINT m_pos{};
     COLORREF m_textColor = 0;
-    COLORREF m_bkColor = RGB(255, 255, 255);
-    int m_bkMode = OPAQUE;
     void (*m_onChanged)(void*) = nullptr;
     void* m_onChangedCtx = nullptr;
 };

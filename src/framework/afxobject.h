@@ -16,9 +16,6 @@ struct CRuntimeClass {
 
     CRuntimeClass(const char* name, CObject* (*create)(), const CRuntimeClass* base);
     CObject* CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
-    bool IsDerivedFrom(const CRuntimeClass* base) const;
-    // The registered class of that name, or nullptr.
-    static const CRuntimeClass* FromName(const char* name);
 };
 
 class CObject {
@@ -26,7 +23,6 @@ public:
     virtual ~CObject() = default;
     static const CRuntimeClass runtimeClass;
     virtual const CRuntimeClass* GetRuntimeClass() const { return &runtimeClass; }
-    bool IsKindOf(const CRuntimeClass* cls) const { return GetRuntimeClass()->IsDerivedFrom(cls); }
 };
 
 // The run-time class of T; T declares `static const CRuntimeClass runtimeClass`.

@@ -13,8 +13,6 @@ public:
     CString() = default;
     CString(const std::string& s) : std::string(s) {}
     operator const char*() const { return c_str(); }
-    int GetLength() const { return int(size()); }
-    bool IsEmpty() const { return empty(); }
 };
 
 namespace afx {

@@ -31,7 +31,6 @@ public:
 
     // The Qt widget behind this window, or nullptr before creation/after destruction.
     QWidget* GetWidget() const { return m_pWidget; }
-    BOOL IsWindow() const { return m_pWidget != nullptr; }
 
     // Timers: ticks arrive as OnTimer(nIDEvent). The period is clamped to
     // [10, 0x7FFFFFFF] ms; setting an id that runs replaces it. Ticks go on
@@ -52,16 +51,13 @@ public:
     virtual void UpdateWindow();
 
     BOOL ShowWindow(int nCmdShow);
-    BOOL IsWindowVisible() const;
     // Supports the z-order band (pWndInsertAfter == &wndTopMost or &wndNoTopMost),
     // moving and sizing of the outer window, and the SWP_ flags of afxtypes.h.
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
     static const CWnd wndTopMost;
     static const CWnd wndNoTopMost;
 
-    void GetClientRect(RECT* lpRect) const;
     void SetWindowText(const char* text); // code page 932
-    CString GetWindowText() const;
     CWnd* GetParent() const { return m_pParent; }
     BOOL DestroyWindow();
 
@@ -104,7 +100,12 @@ private:
     QWidget* m_pWidget = nullptr;
     CWnd* m_pParent = nullptr;
     afx::WndBridge* m_pBridge = nullptr;
-    std::map<UINT_PTR, std::pair<int, UINT>> m_timers; // id -> (Qt timer id, period)
+    // A running timer: Qt's id for it and its period in milliseconds.
+    struct RunningTimer {
+        int qtId;
+        UINT period;
+    };
+    std::map<UINT_PTR, RunningTimer> m_timers;
 };
 
 // What a frame needs to create its view and attach the document.

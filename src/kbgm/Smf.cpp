@@ -67,9 +67,64 @@ int dataBytes(std::uint8_t status) {
     return (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
 }
 
+// The data bytes of a channel event whose status byte has been read.
+SmfError readChannelEvent(Cursor& track, std::uint64_t tick, std::uint8_t status,
+                          std::vector<TickEvent>& out) {
+    TickEvent e{tick, 0, {0, status, 0, 0}};
+    const int n = dataBytes(status);
+    for (int i = 0; i < n; ++i) {
+        std::uint8_t d;
+        if (!track.byte(d))
+            return SmfError::Truncated;
+        if (d & 0x80)
+            return SmfError::BadEvent;
+        (i == 0 ? e.event.data1 : e.event.data2) = d;
+    }
+    out.push_back(e);
+    return SmfError::None;
+}
+
+// A system-exclusive event after its status byte: skipped whole.
+SmfError skipSysEx(Cursor& track) {
+    std::uint32_t len;
+    if (!track.varLen(len) || !track.skip(len))
+        return SmfError::Truncated;
+    return SmfError::None;
+}
+
+// A meta event after its 0xFF. Keeps the end of the track and tempo changes,
+// skips the rest; `ended` tells that the end of the track was read.
+SmfError readMetaEvent(Cursor& track, std::uint64_t tick, std::vector<TickEvent>& out,
+                       bool& ended) {
+    std::uint8_t type;
+    std::uint32_t len;
+    if (!track.byte(type) || !track.varLen(len))
+        return SmfError::Truncated;
+    if (type & 0x80)
+        return SmfError::BadEvent;
+    const std::uint8_t* body = track.here();
+    if (!track.skip(len))
+        return SmfError::Truncated;
+    if (type == 0x2F) {
+        if (len != 0)
+            return SmfError::BadEvent;
+        out.push_back({tick, 0, {0, 0xFF, 0x2F, 0}});
+        ended = true;
+    } else if (type == 0x51) {
+        if (len != 3)
+            return SmfError::BadEvent;
+        const std::uint32_t tempo = (body[0] << 16) | (body[1] << 8) | body[2];
+        if (tempo == 0)
+            return SmfError::BadEvent;
+        out.push_back({tick, tempo, {0, 0xFF, 0x51, 0}});
+    }
+    return SmfError::None;
+}
+
 SmfError readTrack(Cursor track, std::vector<TickEvent>& out) {
     std::uint64_t tick = 0;
     std::uint8_t running = 0;
+    bool ended = false;
     while (track.left() > 0) {
         std::uint32_t delta;
         if (!track.varLen(delta))
@@ -84,55 +139,19 @@ SmfError readTrack(Cursor track, std::vector<TickEvent>& out) {
         } else if (running == 0) {
             return SmfError::BadEvent;
         }
+        SmfError e = SmfError::BadEvent;
         if (status < 0xF0) {
             running = status;
-            TickEvent e{tick, 0, {0, status, 0, 0}};
-            const int n = dataBytes(status);
-            for (int i = 0; i < n; ++i) {
-                std::uint8_t d;
-                if (!track.byte(d))
-                    return SmfError::Truncated;
-                if (d & 0x80)
-                    return SmfError::BadEvent;
-                (i == 0 ? e.event.data1 : e.event.data2) = d;
-            }
-            out.push_back(e);
-            continue;
+            e = readChannelEvent(track, tick, status, out);
+        } else {
+            running = 0; // system exclusive and meta events cancel running status
+            if (status == 0xF0 || status == 0xF7)
+                e = skipSysEx(track);
+            else if (status == 0xFF)
+                e = readMetaEvent(track, tick, out, ended);
         }
-        running = 0; // system exclusive and meta events cancel running status
-        if (status == 0xF0 || status == 0xF7) {
-            std::uint32_t len;
-            if (!track.varLen(len))
-                return SmfError::Truncated;
-            if (!track.skip(len))
-                return SmfError::Truncated;
-            continue;
-        }
-        if (status != 0xFF)
-            return SmfError::BadEvent;
-        std::uint8_t type;
-        std::uint32_t len;
-        if (!track.byte(type) || !track.varLen(len))
-            return SmfError::Truncated;
-        if (type & 0x80)
-            return SmfError::BadEvent;
-        const std::uint8_t* body = track.here();
-        if (!track.skip(len))
-            return SmfError::Truncated;
-        if (type == 0x2F) {
-            if (len != 0)
-                return SmfError::BadEvent;
-            out.push_back({tick, 0, {0, 0xFF, 0x2F, 0}});
-            return SmfError::None;
-        }
-        if (type == 0x51) {
-            if (len != 3)
-                return SmfError::BadEvent;
-            const std::uint32_t tempo = (body[0] << 16) | (body[1] << 8) | body[2];
-            if (tempo == 0)
-                return SmfError::BadEvent;
-            out.push_back({tick, tempo, {0, 0xFF, 0x51, 0}});
-        }
+        if (e != SmfError::None || ended)
+            return e;
     }
     return SmfError::NoEndOfTrack;
 }

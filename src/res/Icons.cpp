@@ -1,5 +1,5 @@
 // Icon 128: a black note with its stem on a few staff lines, on a white card. Two images in
-// the 16-colour palette of the original platform's small icons (plus transparency); the
+// the 16-colour palette of small icons on Windows (plus transparency); the
 // desktop's larger sizes come from packaging/solvaret.svg, the same picture drawn to scale.
 #include "res/Icons.h"
 

@@ -4,10 +4,9 @@
 #include "settings/Settings.h"
 
 namespace {
-constexpr UINT kMinInterval = 100;
-constexpr UINT kMaxInterval = 10000;
-// The pause may be at most the interval minus this.
-constexpr UINT kPauseMargin = 500;
+// The dialog shows the on/off values before the two times.
+constexpr const SettingKey* kReadOrder[] = {&kSoundOn, &kWordOn, &kUpNoteOnly, &kInterval,
+                                            &kSinterval};
 } // namespace
 
 COptionsDialog::COptionsDialog(CWnd* pParent)
@@ -27,12 +26,12 @@ void COptionsDialog::DoDataExchange(CDataExchange* pDX) {
 
 BOOL COptionsDialog::OnInitDialog() {
     CDialog::OnInitDialog();
-    CWinApp* app = AfxGetApp();
-    m_bSoundOn = BOOL(app->GetProfileInt(kSettingSection, kSoundOn, kDefaultSoundOn));
-    m_bWordOn = BOOL(app->GetProfileInt(kSettingSection, kWordOn, kDefaultWordOn));
-    m_bUpNoteOnly = BOOL(app->GetProfileInt(kSettingSection, kUpNoteOnly, kDefaultUpNoteOnly));
-    m_nInterval = app->GetProfileInt(kSettingSection, kInterval, kDefaultInterval);
-    m_nSinterval = app->GetProfileInt(kSettingSection, kSinterval, kDefaultSinterval);
+    const DrillSettings stored = ReadSettings(kReadOrder);
+    m_bSoundOn = BOOL(stored.soundOn);
+    m_bWordOn = BOOL(stored.wordOn);
+    m_bUpNoteOnly = BOOL(stored.upNoteOnly);
+    m_nInterval = stored.interval;
+    m_nSinterval = stored.sinterval;
     UpdateData(FALSE);
     return TRUE;
 }
@@ -43,20 +42,19 @@ void COptionsDialog::OnOK() {
     if (!UpdateData(TRUE)) {
         return;
     }
-    CWinApp* app = AfxGetApp();
-    app->WriteProfileInt(kSettingSection, kSoundOn, m_bSoundOn);
-    app->WriteProfileInt(kSettingSection, kWordOn, m_bWordOn);
-    app->WriteProfileInt(kSettingSection, kUpNoteOnly, m_bUpNoteOnly);
+    WriteSetting(kSoundOn, m_bSoundOn);
+    WriteSetting(kWordOn, m_bWordOn);
+    WriteSetting(kUpNoteOnly, m_bUpNoteOnly);
     if (m_nInterval < kMinInterval || m_nInterval > kMaxInterval) {
         AfxMessageBox("表示間隔は 100 以上 10000 以下にして下さい。", MB_ICONEXCLAMATION);
         return;
     }
-    app->WriteProfileInt(kSettingSection, kInterval, int(m_nInterval));
+    WriteSetting(kInterval, m_nInterval);
     if (m_nInterval < kPauseMargin || m_nSinterval > m_nInterval - kPauseMargin) {
         AfxMessageBox("音・文字表示までの時間は 0 以上 表示間隔-500 以下にして下さい。",
                       MB_ICONEXCLAMATION);
         return;
     }
-    app->WriteProfileInt(kSettingSection, kSinterval, int(m_nSinterval));
+    WriteSetting(kSinterval, m_nSinterval);
     CDialog::OnOK();
 }

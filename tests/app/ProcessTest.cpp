@@ -80,6 +80,10 @@ struct BadArgs {
     const char* named; // what the message names
 };
 
+void PrintTo(const BadArgs& c, std::ostream* os) {
+    *os << '"' << c.args.join(' ').toStdString() << '"';
+}
+
 class BadCommandLine : public ::testing::TestWithParam<BadArgs> {};
 
 TEST_P(BadCommandLine, GetsAClearMessageAndStatus2) {

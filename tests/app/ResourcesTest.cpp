@@ -4,6 +4,8 @@
 #include "framework/afxwin.h"
 #include "res/resource.h"
 
+#include "TestSupport.h"
+
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -17,11 +19,7 @@ QString Text(const char8_t* text) {
 }
 
 std::set<UINT> Range(UINT first, UINT last) {
-    std::set<UINT> ids;
-    for (UINT id = first; id <= last; ++id) {
-        ids.insert(id);
-    }
-    return ids;
+    return testing_support::Range(first, last);
 }
 
 TEST(StringTable, Holds58EntriesUnderTheFrameworksNumbersAndAnswerModesOwn) {

@@ -2,6 +2,7 @@
 // the fifteen ledger ticks, the stem, the notehead's box and the label.
 #pragma once
 
+#include "LabelInk.h"
 #include "PixelHelpers.h"
 
 #include <QFont>
@@ -13,11 +14,10 @@
 
 namespace drill_test {
 
-inline constexpr int kLabelLeft = 20, kLabelTop = 125, kLabelRight = 180, kLabelBottom = 200;
-
-inline bool InLabelRect(int x, int y) {
-    return x >= kLabelLeft && x < kLabelRight && y >= kLabelTop && y < kLabelBottom;
-}
+using pixels::kLabelBottom;
+using pixels::kLabelLeft;
+using pixels::kLabelRight;
+using pixels::kLabelTop;
 
 inline bool InNoteheadBox(int note, int x, int y) {
     const int ny = 4 * note;

@@ -29,13 +29,7 @@ protected:
     std::size_t Repaints() const { return CallsOf("KBGMStop").size(); }
 };
 
-std::set<int> Range(int from, int to) {
-    std::set<int> all;
-    for (int n = from; n <= to; ++n) {
-        all.insert(n);
-    }
-    return all;
-}
+using testing_support::Range;
 
 TEST_F(DrillCycleTest, InTheUpperStaffModeThePicksCoverOneToNineteenAndNoMore) {
     EXPECT_EQ(Picks(TRUE, 3000), Range(1, 19));
@@ -100,15 +94,19 @@ TEST_F(DrillCycleTest, TicksComeAtTheStoredIntervalAndGoOnInsideAModalBox) {
     Store("WordOn", 0);
     Activate();
     EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 60u);
-    std::size_t ticksInBox = 0;
+    // Counted, not timed: a loaded machine delays ticks but never brings them closer.
+    bool ticked = false;
+    Clock::duration threeTicks{};
     AnswerNextBox([&] {
         const std::size_t before = Repaints();
-        testing_support::Pump(400);
-        ticksInBox = Repaints() - before;
+        const Clock::time_point start = Clock::now();
+        ticked = testing_support::PumpUntil([&] { return Repaints() >= before + 3; }, 10000);
+        threeTicks = Clock::now() - start;
     });
     AfxMessageBox("x", MB_OK);
-    EXPECT_GE(ticksInBox, 3u);
-    EXPECT_LE(ticksInBox, 8u);
+    EXPECT_TRUE(ticked) << "the drill stopped inside the modal box";
+    // The timer restarts at each tick: three ticks take at least two full intervals.
+    EXPECT_GE(threeTicks, std::chrono::milliseconds(2 * 60 - 5));
 }
 
 TEST_F(DrillCycleTest, LoadSettingsRestartsTheTimerWithTheStoredPeriodAndLeavesTheNote) {
@@ -130,22 +128,23 @@ TEST_F(DrillCycleTest, LoadSettingsRestartsTheTimerWithTheStoredPeriodAndLeavesT
 }
 
 TEST_F(DrillCycleTest, AfterLoadSettingsTheNextTickComesAFullIntervalLater) {
-    Store("Interval", 300);
+    Store("Interval", 400);
     Store("SoundOn", 0);
     Store("WordOn", 0);
     Activate();
     const auto ticks = [&] { return Repaints(); };
-    // Wait for one tick, then reload 200 ms into the next interval.
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return ticks() >= 1; }, 2000));
+    // Wait for one tick, then reload 150 ms into the next interval (a loaded machine may take
+    // longer for that; the old grid's next tick is still 250 ms off).
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return ticks() >= 1; }, 5000));
     const std::size_t base = ticks();
-    testing_support::Pump(200);
+    testing_support::Pump(150);
     ASSERT_EQ(ticks(), base) << "ticked early";
     const Clock::time_point reload = Clock::now();
     view->LoadSettings();
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return ticks() > base; }, 2000));
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return ticks() > base; }, 5000));
     const Clock::time_point tick = CallsOf("KBGMStop").back().at;
-    // On the old grid the tick would have come about 100 ms after the reload.
-    EXPECT_GE(tick - reload, std::chrono::milliseconds(280));
+    // On the old grid the tick would have come at most 250 ms after the reload.
+    EXPECT_GE(tick - reload, std::chrono::milliseconds(380));
 }
 
 TEST_F(DrillCycleTest, ATickDoesNoSettingsWork) {

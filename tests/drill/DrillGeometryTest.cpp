@@ -95,21 +95,12 @@ class DrillLabelTest : public DrillGeometryTest {};
 TEST_P(DrillLabelTest, WithNamesOnTheLabelIsTheRowsTextAndWithNamesOffNothing) {
     const int note = GetParam();
     const int d = Dpr();
-    const auto inLabel = [&](const QImage& image) {
-        std::set<Pixel> dark;
-        for (const Pixel& p : pixels::Where(image, pixels::IsDark)) {
-            if (InLabelRect(p.first / d, p.second / d)) {
-                dark.insert(p);
-            }
-        }
-        return dark;
-    };
-    const std::set<Pixel> shown = inLabel(Draw(note, TRUE));
+    const std::set<Pixel> shown = pixels::LabelInk(Draw(note, TRUE));
     EXPECT_FALSE(shown.empty());
     EXPECT_EQ(shown, ExpectedLabelPixels(ExpectedLabel(note), d));
-    EXPECT_TRUE(inLabel(Draw(note, FALSE)).empty());
+    EXPECT_TRUE(pixels::LabelInk(Draw(note, FALSE)).empty());
     // Any nonzero value means names on.
-    EXPECT_EQ(inLabel(Draw(note, 2)), shown);
+    EXPECT_EQ(pixels::LabelInk(Draw(note, 2)), shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, DrillLabelTest, ::testing::Values(1, 4, 5, 15, 26, 29));
@@ -133,13 +124,7 @@ TEST_F(DrillGeometryTest, TheFirstRepaintAfterTheSetUpShowsNoteOneInEitherMode) 
         EXPECT_EQ(kbgm_recorder::CallsOf("KBGMPlay").back().args[0], g_noteTable[0].sound);
         const QImage image = fresh->GetPaintSurface()->copy();
         const int d = int(image.devicePixelRatio());
-        std::set<Pixel> dark;
-        for (const Pixel& p : pixels::Where(image, pixels::IsDark)) {
-            if (InLabelRect(p.first / d, p.second / d)) {
-                dark.insert(p);
-            }
-        }
-        EXPECT_EQ(dark, ExpectedLabelPixels(ExpectedLabel(1), d));
+        EXPECT_EQ(pixels::LabelInk(image), ExpectedLabelPixels(ExpectedLabel(1), d));
         EXPECT_EQ(qGray(image.pixel(45 * d, 4 * d)), 0) << "notehead of note 1";
         other.DestroyWindow();
     }

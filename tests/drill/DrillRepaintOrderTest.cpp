@@ -39,15 +39,7 @@ protected:
         kbgm_recorder::SetHook([](const kbgm_recorder::Call& call) { g_log.push_back(call.name); });
     }
     // Whether the label rectangle of image holds dark pixels.
-    static bool HasLabel(const QImage& image) {
-        const int d = int(image.devicePixelRatio());
-        for (const auto& [x, y] : pixels::Where(image, pixels::IsDark)) {
-            if (InLabelRect(x / d, y / d)) {
-                return true;
-            }
-        }
-        return false;
-    }
+    static bool HasLabel(const QImage& image) { return !pixels::LabelInk(image).empty(); }
     static bool HasNotehead(const QImage& image, int note) {
         const int d = int(image.devicePixelRatio());
         return qGray(image.pixel(41 * d, 4 * note * d)) == 0 &&
@@ -61,6 +53,10 @@ struct SettingsCase {
     UINT pause;
     std::vector<std::string> log;
 };
+
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+    *os << "SoundOn=" << c.sound << " WordOn=" << c.words << " Sinterval=" << c.pause;
+}
 
 class DrillRepaintSettingsTest : public DrillRepaintOrderTest,
                                  public ::testing::WithParamInterface<SettingsCase> {};

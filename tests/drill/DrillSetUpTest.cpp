@@ -31,7 +31,7 @@ TEST_F(DrillSetUpTest, ConstructionGivesTheInitialState) {
     EXPECT_EQ(view->m_nSinterval, 0u);
     EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 0u);
     EXPECT_STREQ(view->GetRuntimeClass()->m_lpszClassName, "CSolvaretView");
-    EXPECT_TRUE(view->IsKindOf(RuntimeClassOf<CView>()));
+    EXPECT_EQ(view->GetRuntimeClass()->m_pBaseClass, RuntimeClassOf<CView>());
 }
 
 TEST_F(DrillSetUpTest, FirstActivationReadsSettingsStartsTimerOpensThenLoadsEveryRow) {

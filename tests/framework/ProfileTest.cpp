@@ -1,4 +1,4 @@
-// The profile's strings and the recent-file list, on a real settings file.
+// The profile's recent-file list, on a real settings file.
 #include "framework/afxwin.h"
 
 #include "TestSupport.h"
@@ -17,32 +17,6 @@ protected:
     testing_support::TempConfig config;
     CWinApp app{"Solvaret"};
 };
-
-TEST_F(ProfileTest, StringsRoundTripInCodePage932AndMissingOnesGiveTheDefault) {
-    const char* text = "\x93\xC7\x82\xDE"; // "読む"
-    EXPECT_EQ(std::string(app.GetProfileString("Misc", "Name", "none")), "none");
-    ASSERT_TRUE(app.WriteProfileString("Misc", "Name", text));
-    EXPECT_EQ(std::string(app.GetProfileString("Misc", "Name", "none")), text);
-    // Stored as Unicode text in the file.
-    EXPECT_EQ(File().value("Misc/Name").toString(), QString::fromUtf16(u"読む"));
-}
-
-TEST_F(ProfileTest, WritingNoValueRemovesTheEntryAndNoEntryRemovesTheSection) {
-    ASSERT_TRUE(app.WriteProfileString("Misc", "A", "1"));
-    ASSERT_TRUE(app.WriteProfileString("Misc", "B", "2"));
-    ASSERT_TRUE(app.WriteProfileString("Misc", "A", nullptr));
-    EXPECT_EQ(std::string(app.GetProfileString("Misc", "A", "gone")), "gone");
-    EXPECT_EQ(std::string(app.GetProfileString("Misc", "B", "gone")), "2");
-    ASSERT_TRUE(app.WriteProfileString("Misc", nullptr, nullptr));
-    EXPECT_EQ(std::string(app.GetProfileString("Misc", "B", "gone")), "gone");
-}
-
-TEST_F(ProfileTest, NumbersAndStringsShareTheStore) {
-    ASSERT_TRUE(app.WriteProfileInt("Setting", "Interval", 300));
-    EXPECT_EQ(std::string(app.GetProfileString("Setting", "Interval")), "300");
-    ASSERT_TRUE(app.WriteProfileString("Setting", "Interval", "450"));
-    EXPECT_EQ(app.GetProfileInt("Setting", "Interval", 2000), 450u);
-}
 
 TEST_F(ProfileTest, TheRecentFileListKeepsTheNewestFourInItsOwnSection) {
     app.LoadStdProfileSettings(4);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 
 namespace {
@@ -46,12 +47,13 @@ TEST_F(WindowTimerTest, ThePeriodIsClampedToTenMillisecondsAndToTheLargestSigned
 }
 
 TEST_F(WindowTimerTest, SettingARunningIdReplacesIt) {
+    using Clock = std::chrono::steady_clock;
     wnd.SetTimer(1, 100000);
+    const Clock::time_point start = Clock::now();
     wnd.SetTimer(1, 20);
-    testing_support::Pump(210);
-    // One timer of 20 ms: about ten ticks, not more from a second one.
-    EXPECT_GE(wnd.ticks[1], 5);
-    EXPECT_LE(wnd.ticks[1], 11);
+    // Counted, not timed: the ticks of the new period come, and never closer than it.
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return wnd.ticks[1] >= 5; }, 10000));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(5 * 20 - 5));
     EXPECT_EQ(wnd.GetTimerPeriod(1), 20u);
 }
 
@@ -73,7 +75,7 @@ TEST_F(WindowTimerTest, TicksGoOnWhileAMessageBoxIsOpen) {
     int ticksInBox = 0;
     modals.Then([&](QWidget* box) {
         const int before = wnd.ticks[5];
-        testing_support::Pump(200);
+        testing_support::PumpUntil([&] { return wnd.ticks[5] >= before + 5; }, 10000);
         ticksInBox = wnd.ticks[5] - before;
         box->findChildren<QAbstractButton*>().front()->click();
     });

@@ -96,11 +96,11 @@ protected:
         allowed.push_back(Ini().filename().string());
         if (before.type == fs::file_type::symlink)
             allowed.push_back(fs::path(before.target).filename().string());
-        const BOOL written = app.WriteProfileInt(kSettingSection, kInterval, 4321);
+        const BOOL written = app.WriteProfileInt(kSettingSection, kInterval.name, 4321);
         if (Take(Ini()) == before)
             EXPECT_FALSE(written) << "a write reported as done changed nothing";
         else
-            EXPECT_EQ(app.GetProfileInt(kSettingSection, kInterval, 2000), 4321u)
+            EXPECT_EQ(app.GetProfileInt(kSettingSection, kInterval.name, 2000), 4321u)
                 << "the file was changed but does not hold the value";
         for (const std::string& name : FilesIn(dir))
             EXPECT_NE(std::find(allowed.begin(), allowed.end(), name), allowed.end())

@@ -1,4 +1,5 @@
 #include "DrillChecks.h"
+#include "LabelInk.h"
 #include "ProcessStats.h"
 
 #include "drill/SolvaretView.h"
@@ -11,10 +12,6 @@
 namespace reliability {
 
 namespace fs = std::filesystem;
-
-// The fixture creates the view by its class name: this pulls in the object file that registers it.
-extern const CRuntimeClass* const kDrillViewClass;
-const CRuntimeClass* const kDrillViewClass = &CSolvaretView::runtimeClass;
 
 namespace {
 bool Dark(const QImage& image, int x, int y) {
@@ -31,11 +28,7 @@ bool NoteheadDrawn(const QImage& surface, int note) {
 }
 
 bool LabelDrawn(const QImage& surface) {
-    for (int y = 125; y < 140; ++y)
-        for (int x = 20; x < 90; ++x)
-            if (Dark(surface, x, y))
-                return true;
-    return false;
+    return !pixels::LabelInk(surface).empty();
 }
 
 int OpenDescriptors() {

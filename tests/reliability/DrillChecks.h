@@ -9,7 +9,7 @@ namespace reliability {
 
 // The notehead of note number n (centre column 44, row 4n) is drawn.
 bool NoteheadDrawn(const QImage& surface, int note);
-// Something is drawn in the label rectangle's visible start (columns 20..89, rows 125..139).
+// Something is drawn in the label rectangle.
 bool LabelDrawn(const QImage& surface);
 // Open file descriptors of this process.
 int OpenDescriptors();

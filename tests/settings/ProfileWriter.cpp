@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     CWinApp app("Solvaret");
     app.SetRegistryKey("Solvaret");
     for (int r = 0; r < rounds; ++r) {
-        for (const char* key : {kSoundOn, kWordOn, kInterval, kUpNoteOnly, kSinterval}) {
+        for (const char* key :
+             {kSoundOn.name, kWordOn.name, kInterval.name, kUpNoteOnly.name, kSinterval.name}) {
             if (!app.WriteProfileInt(kSettingSection, key, id * 1000000 + r)) {
                 return 1;
             }

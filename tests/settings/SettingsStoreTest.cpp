@@ -17,12 +17,7 @@
 
 namespace {
 
-struct Setting {
-    const char* key;
-    int defaultValue;
-};
-const Setting kSettings[] = {
-    {kSoundOn, 1}, {kWordOn, 1}, {kInterval, 2000}, {kUpNoteOnly, 1}, {kSinterval, 0}};
+const SettingKey* const kSettings[] = {&kSoundOn, &kWordOn, &kInterval, &kUpNoteOnly, &kSinterval};
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
@@ -39,25 +34,19 @@ protected:
 };
 
 TEST_F(SettingsStoreTest, TheNamesAndDefaultsAreTheDrills) {
-    EXPECT_STREQ(kSettingSection, "Setting");
-    for (const Setting& s : kSettings) {
-        SCOPED_TRACE(s.key);
-        EXPECT_EQ(Read(s.key, s.defaultValue), UINT(s.defaultValue));
+    for (const SettingKey* s : kSettings) {
+        SCOPED_TRACE(s->name);
+        EXPECT_EQ(Read(s->name, s->defaultValue), UINT(s->defaultValue));
     }
-    EXPECT_EQ(kDefaultSoundOn, 1);
-    EXPECT_EQ(kDefaultWordOn, 1);
-    EXPECT_EQ(kDefaultInterval, 2000);
-    EXPECT_EQ(kDefaultUpNoteOnly, 1);
-    EXPECT_EQ(kDefaultSinterval, 0);
     EXPECT_FALSE(QFile::exists(config.SettingsFile())) << "reading must not create the store";
 }
 
 TEST_F(SettingsStoreTest, WrittenValuesReadBackAsUnsignedAndLiveInTheSettingSection) {
-    const std::pair<const char*, UINT> values[] = {{kSoundOn, 0},
-                                                   {kWordOn, 1},
-                                                   {kInterval, 10000},
-                                                   {kUpNoteOnly, 0},
-                                                   {kSinterval, 4294967295u}};
+    const std::pair<const char*, UINT> values[] = {{kSoundOn.name, 0},
+                                                   {kWordOn.name, 1},
+                                                   {kInterval.name, 10000},
+                                                   {kUpNoteOnly.name, 0},
+                                                   {kSinterval.name, 4294967295u}};
     for (const auto& [key, value] : values) {
         EXPECT_TRUE(app.WriteProfileInt(kSettingSection, key, int(value)));
     }
@@ -73,12 +62,12 @@ TEST_F(SettingsStoreTest, WrittenValuesReadBackAsUnsignedAndLiveInTheSettingSect
 }
 
 TEST_F(SettingsStoreTest, AChangeMadeByAnotherCopyIsSeenByTheNextRead) {
-    ASSERT_TRUE(app.WriteProfileInt(kSettingSection, kInterval, 700));
-    EXPECT_EQ(Read(kInterval, 2000), 700u);
+    ASSERT_TRUE(app.WriteProfileInt(kSettingSection, kInterval.name, 700));
+    EXPECT_EQ(Read(kInterval.name, 2000), 700u);
     // QSettings notices a changed file by its size and time stamp (to the
     // millisecond): a change of size is seen even within the same millisecond.
     config.WriteFile("[Setting]\nInterval=9000\n");
-    EXPECT_EQ(Read(kInterval, 2000), 9000u);
+    EXPECT_EQ(Read(kInterval.name, 2000), 9000u);
 }
 
 struct OddValue {
@@ -86,12 +75,16 @@ struct OddValue {
     UINT reads; // with default 2000
 };
 
+void PrintTo(const OddValue& c, std::ostream* os) {
+    *os << "stored \"" << c.stored << "\" reads " << c.reads;
+}
+
 class OddStoredValueTest : public SettingsStoreTest,
                            public ::testing::WithParamInterface<OddValue> {};
 
 TEST_P(OddStoredValueTest, ReadsAsTheNumberOrTheDefault) {
     config.WriteFile(std::string("[Setting]\nInterval=") + GetParam().stored + "\n");
-    EXPECT_EQ(Read(kInterval, 2000), GetParam().reads) << "stored: " << GetParam().stored;
+    EXPECT_EQ(Read(kInterval.name, 2000), GetParam().reads) << "stored: " << GetParam().stored;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SettingsStoreTest, AnOnOffValueOfTwoReadsAsStored) {
     config.WriteFile("[Setting]\nSoundOn=2\n");
-    EXPECT_EQ(Read(kSoundOn, 1), 2u);
+    EXPECT_EQ(Read(kSoundOn.name, 1), 2u);
 }
 
 TEST_F(SettingsStoreTest, AGarbageFileReadsDefaultsAndDoesNotCrash) {
@@ -116,29 +109,29 @@ TEST_F(SettingsStoreTest, AGarbageFileReadsDefaultsAndDoesNotCrash) {
     }
     garbage += "\n[Setting\nInterval\n=\n\x00\xff[]]]\n";
     config.WriteFile(garbage);
-    for (const Setting& s : kSettings) {
-        EXPECT_EQ(Read(s.key, s.defaultValue), UINT(s.defaultValue)) << s.key;
+    for (const SettingKey* s : kSettings) {
+        EXPECT_EQ(Read(s->name, s->defaultValue), UINT(s->defaultValue)) << s->name;
     }
 }
 
 TEST_F(SettingsStoreTest, AWriteOverAGarbageFileSucceedsAndIsReportedSo) {
     config.WriteFile("\x01\x02 not [an ini\n=\n\xff\xfe");
-    EXPECT_TRUE(app.WriteProfileInt(kSettingSection, kInterval, 1234));
-    EXPECT_EQ(Read(kInterval, 2000), 1234u);
+    EXPECT_TRUE(app.WriteProfileInt(kSettingSection, kInterval.name, 1234));
+    EXPECT_EQ(Read(kInterval.name, 2000), 1234u);
 }
 
 TEST_F(SettingsStoreTest, AnUnreadableStoreReadsDefaultsAndAFailedWriteIsReported) {
     // The store's path is a folder: it can be neither read nor replaced.
     ASSERT_TRUE(QDir().mkpath(config.SettingsFile()));
-    EXPECT_EQ(Read(kInterval, 2000), 2000u);
-    EXPECT_FALSE(app.WriteProfileInt(kSettingSection, kInterval, 500));
-    EXPECT_EQ(Read(kInterval, 2000), 2000u);
+    EXPECT_EQ(Read(kInterval.name, 2000), 2000u);
+    EXPECT_FALSE(app.WriteProfileInt(kSettingSection, kInterval.name, 500));
+    EXPECT_EQ(Read(kInterval.name, 2000), 2000u);
 }
 
 TEST_F(SettingsStoreTest, TwoCopiesWritingAtOnceLeaveAFileThatReadsRight) {
     constexpr int kRounds = 80;
-    for (const Setting& s : kSettings) {
-        ASSERT_TRUE(app.WriteProfileInt(kSettingSection, s.key, 7));
+    for (const SettingKey* s : kSettings) {
+        ASSERT_TRUE(app.WriteProfileInt(kSettingSection, s->name, 7));
     }
     std::set<UINT> valid{7};
     for (int id : {1, 2}) {
@@ -157,9 +150,9 @@ TEST_F(SettingsStoreTest, TwoCopiesWritingAtOnceLeaveAFileThatReadsRight) {
     int reads = 0;
     while (writers[0].state() != QProcess::NotRunning ||
            writers[1].state() != QProcess::NotRunning) {
-        for (const Setting& s : kSettings) {
-            const UINT value = Read(s.key, 3);
-            ASSERT_TRUE(valid.count(value)) << s.key << " read " << value << " while writing";
+        for (const SettingKey* s : kSettings) {
+            const UINT value = Read(s->name, 3);
+            ASSERT_TRUE(valid.count(value)) << s->name << " read " << value << " while writing";
         }
         ++reads;
         writers[0].waitForFinished(1);
@@ -172,8 +165,8 @@ TEST_F(SettingsStoreTest, TwoCopiesWritingAtOnceLeaveAFileThatReadsRight) {
     EXPECT_GT(reads, 0);
     // At the end each key holds the last value of one of the two copies.
     const std::set<UINT> last{UINT(1000000 + kRounds - 1), UINT(2000000 + kRounds - 1)};
-    for (const Setting& s : kSettings) {
-        EXPECT_TRUE(last.count(Read(s.key, 3))) << s.key;
+    for (const SettingKey* s : kSettings) {
+        EXPECT_TRUE(last.count(Read(s->name, 3))) << s->name;
     }
     QSettings file(config.SettingsFile(), QSettings::IniFormat);
     EXPECT_EQ(file.status(), QSettings::NoError);

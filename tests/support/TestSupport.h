@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,15 @@ class QWidget;
 class QTimer;
 
 namespace testing_support {
+
+// Every whole number from first to last, both included.
+template <class T> std::set<T> Range(T first, T last) {
+    std::set<T> all;
+    for (T n = first; n <= last; ++n) {
+        all.insert(n);
+    }
+    return all;
+}
 
 // What a message box showed.
 struct SeenBox {

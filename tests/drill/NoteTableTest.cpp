@@ -72,17 +72,10 @@ TEST(NoteTable, WalkVisitsTheNoteRowsAndStopsAtTheAllZeroThirtiethRow) {
         ++visited;
     }
     EXPECT_EQ(visited, 29);
-    EXPECT_EQ(sizeof g_noteTable / sizeof g_noteTable[0], 30u);
     const auto* terminator = reinterpret_cast<const unsigned char*>(&g_noteTable[29]);
     for (size_t i = 0; i < sizeof(NoteEntry); ++i) {
         ASSERT_EQ(terminator[i], 0u) << "byte " << i;
     }
-}
-
-TEST(NoteTable, FieldsHaveTheirFixedWidths) {
-    EXPECT_EQ(sizeof(NoteEntry::label), 17u);
-    EXPECT_EQ(sizeof(NoteEntry::file), 260u);
-    EXPECT_EQ(sizeof(NoteEntry::sound), 4u);
 }
 
 TEST(NoteTable, EverySamplePathIsElevenBytesAndFitsThePathBuffer) {

@@ -154,6 +154,10 @@ struct RouteCase {
     const char* ranBy; // nullptr: nobody
 };
 
+void PrintTo(const RouteCase& c, std::ostream* os) {
+    *os << "command " << c.id << " run by " << (c.ranBy != nullptr ? c.ranBy : "nobody");
+}
+
 class CommandRoute : public FrameworkShell, public ::testing::WithParamInterface<RouteCase> {};
 
 TEST_P(CommandRoute, TheFirstTargetWithAHandlerRunsItAndOnlyIt) {
@@ -241,6 +245,13 @@ struct ArgsCase {
     std::string file;
     bool help, version, error;
 };
+
+void PrintTo(const ArgsCase& c, std::ostream* os) {
+    *os << "arguments:";
+    for (const std::string& a : c.args) {
+        *os << " \"" << a << '"';
+    }
+}
 
 class CommandLine : public ::testing::TestWithParam<ArgsCase> {};
 

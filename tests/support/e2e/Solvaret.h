@@ -30,10 +30,10 @@ std::string SolvaretProgram();
 
 // Which program to start, where, with what arguments.
 struct Launch {
-    std::string program;           // empty: SolvaretProgram()
-    std::string cwd;               // empty: the build folder, where Data/ holds the samples
-    std::vector<std::string> args; // after the program's name
-    std::vector<std::pair<std::string, std::string>> env; // set on top of the session's
+    std::string program{};           // empty: SolvaretProgram()
+    std::string cwd{};               // empty: the build folder, where Data/ holds the samples
+    std::vector<std::string> args{}; // after the program's name
+    std::vector<std::pair<std::string, std::string>> env{}; // set on top of the session's
 };
 
 // Starts the program; its output goes to solvaret.out and solvaret.err in the session's folder.

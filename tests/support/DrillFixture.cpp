@@ -14,8 +14,9 @@ void DrillFixture::SetUp() {
     for (NoteEntry* row = g_noteTable; row->label[0] != '\0'; ++row) {
         row->sound = 0;
     }
-    const CRuntimeClass* cls = CRuntimeClass::FromName("CSolvaretView");
-    ASSERT_NE(cls, nullptr);
+    // The document template creates the view through its run-time class.
+    const CRuntimeClass* cls = RuntimeClassOf<CSolvaretView>();
+    ASSERT_STREQ(cls->m_lpszClassName, "CSolvaretView");
     view = static_cast<CSolvaretView*>(cls->CreateObject());
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(host.Create());

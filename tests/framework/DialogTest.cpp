@@ -168,7 +168,7 @@ TEST_P(DialogEndTest, EndsWithTheCodeOfTheButtonOrKey) {
     EXPECT_EQ(dlg.DoModal(), c.result);
     EXPECT_EQ(dlg.m_okCalls, c.okCalls);
     EXPECT_EQ(dlg.m_cancelCalls, c.cancelCalls);
-    EXPECT_FALSE(dlg.IsWindow());
+    EXPECT_EQ(dlg.GetWidget(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,7 +7,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:?usage: run-fuzz.sh <build dir> <seconds>}"
 seconds="${2:?usage: run-fuzz.sh <build dir> <seconds>}"
-fuzzer="$build/bench/fuzz/smf_fuzz"
+fuzzer="$build/tests/kbgm/fuzz/smf_fuzz"
 work="$build/fuzz-corpus"
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$work" "$artifacts"
