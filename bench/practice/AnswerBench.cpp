@@ -151,8 +151,9 @@ int main(int argc, char** argv) {
         ::setenv("JACK_DEFAULT_SERVER", jackName.c_str(), 1);
         ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         jack_set_error_function(&Silent); // the looks for the server while it starts
-        e2e::Process jackd(
-            {"jackd", "-n", jackName, "-r", "-d", "dummy", "-r", "48000", "-p", "256"}, env);
+        e2e::Process jackd({"jackd", "-n", jackName, "-r", "-t", "10000", "-d", "dummy", "-r",
+                            "48000", "-p", "256"},
+                           env);
         for (int i = 0; i < 200 && !JackAnswers(); ++i) {
             std::this_thread::sleep_for(50ms);
         }

@@ -234,6 +234,8 @@ void AnswerMode::ToggleMode() {
     AfxGetApp()->WriteProfileInt(kPracticeSection, kAnswerMode, m_bOn ? 1 : 0);
     if (m_bOn) {
         StartInputs();
+    } else {
+        m_midi.reset(); // the keyboards' ports are closed while the mode is off
     }
     UpdateMenuCheck();
     m_view.InvalidateRect(nullptr, TRUE);

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace practice_test {
@@ -18,8 +20,13 @@ JackServer::JackServer() : m_name(QStringLiteral("solvaret-test-%1").arg(::getpi
     m_jackd.setProcessEnvironment(env);
     m_jackd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_jackd.setStandardOutputFile(QProcess::nullDevice());
-    m_jackd.start(QStringLiteral("jackd"),
-                  {"-n", m_name, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
+    // The server goes with this process, also when a test crashes.
+    m_jackd.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    // Synchronous, with a client timeout of 10 s: on a loaded machine a client that is late for
+    // its period must neither be thrown out with its ports nor miss that period's events (the
+    // server is not real-time here).
+    m_jackd.start(QStringLiteral("jackd"), {"-n", m_name, "-r", "-S", "-t", "10000", "-d", "dummy",
+                                            "-r", "48000", "-p", "256"});
     if (!m_jackd.waitForStarted(5000)) {
         return;
     }

@@ -148,7 +148,9 @@ TEST_F(MidiAnswerTest, RightWrongChordLateAndMissingAnswers) {
     NextNote();
     const int wrong = WrongKey();
     sender.NoteOn(wrong);
-    ASSERT_TRUE(LineBecomes(QString(QChar(0xD7))));
+    ASSERT_TRUE(LineBecomes(QString(QChar(0xD7))))
+        << Mode()->SecondLine().toStdString() << " waiting " << Mode()->Waiting() << " note "
+        << view->m_nNote << " key " << wrong;
     EXPECT_EQ(Mode()->SecondLine(),
               QString(QChar(0xD7)) + " " + afx::FromCp932(practice::NameOfKey(wrong)));
     EXPECT_TRUE(Mode()->Waiting());
@@ -188,6 +190,21 @@ TEST_F(MidiAnswerTest, RightWrongChordLateAndMissingAnswers) {
         EXPECT_GE(rows[std::size_t(i)].ms, 0);
         EXPECT_LT(rows[std::size_t(i)].ms, 3000);
     }
+}
+
+TEST_F(MidiAnswerTest, TurningTheModeOffClosesThePortsAndOnOpensThemAgain) {
+    ActivateWith(100000, 0);
+    ASSERT_NE(Mode()->Midi(), nullptr);
+    EXPECT_EQ(Mode()->Midi()->OpenPorts(), 1u);
+    view->OnPracticeMode();
+    EXPECT_EQ(Mode()->Midi(), nullptr);
+    view->OnPracticeMode();
+    ASSERT_NE(Mode()->Midi(), nullptr);
+    EXPECT_EQ(Mode()->Midi()->OpenPorts(), 1u);
+    testing_support::Pump(100); // the server's graph takes the new connection
+    NextNote();
+    sender.NoteOn(RightKey());
+    EXPECT_TRUE(LineBecomes(QString(QChar(0x25CB))));
 }
 
 TEST_F(MidiAnswerTest, WithAnswerModeOffNoPortIsOpenedAndKeysLeaveThePassiveCycle) {
