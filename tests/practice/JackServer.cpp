@@ -22,10 +22,10 @@ JackServer::JackServer() : m_name(QStringLiteral("solvaret-test-%1").arg(::getpi
     m_jackd.setStandardOutputFile(QProcess::nullDevice());
     // The server goes with this process, also when a test crashes.
     m_jackd.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    // Synchronous, with a client timeout of 10 s: on a loaded machine a client that is late for
+    // Synchronous, with a client timeout of 2 s: on a loaded machine a client that is late for
     // its period must neither be thrown out with its ports nor miss that period's events (the
     // server is not real-time here).
-    m_jackd.start(QStringLiteral("jackd"), {"-n", m_name, "-r", "-S", "-t", "10000", "-d", "dummy",
+    m_jackd.start(QStringLiteral("jackd"), {"-n", m_name, "-r", "-S", "-t", "2000", "-d", "dummy",
                                             "-r", "48000", "-p", "256"});
     if (!m_jackd.waitForStarted(5000)) {
         return;
