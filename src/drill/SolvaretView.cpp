@@ -5,6 +5,7 @@
 
 #include "drill/NoteTable.h"
 #include "kbgm/KBGM.h"
+#include "practice/Practice.h"
 #include "res/resource.h"
 #include "settings/Settings.h"
 
@@ -28,6 +29,8 @@ const CRuntimeClass CSolvaretView::runtimeClass{"CSolvaretView", &AfxCreateObjec
 
 const AFX_MSGMAP_ENTRY CSolvaretView::commandEntries[] = {
     ON_COMMAND<&CSolvaretView::OnOptions>(ID_OPTIONS),
+    ON_COMMAND<&CSolvaretView::OnPracticeMode>(ID_PRACTICE_MODE),
+    ON_COMMAND<&CSolvaretView::OnPracticeRecord>(ID_PRACTICE_RECORD),
 };
 const AFX_MSGMAP CSolvaretView::messageMap{&CView::messageMap, CSolvaretView::commandEntries};
 
@@ -59,13 +62,19 @@ void CSolvaretView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
                 AfxMessageBox("2", MB_OK);
             }
         }
+        m_pPractice = practice::CreatePractice(*this);
     }
     CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }
 
 void CSolvaretView::OnTimer(UINT_PTR nIDEvent) {
     KillTimer(NOTE_TIMER_ID);
-    m_nNote = std::rand() % (m_bUpNoteOnly ? kUpperNotes : kAllNotes) + 1;
+    const int count = m_bUpNoteOnly ? kUpperNotes : kAllNotes;
+    const int pick = m_pPractice ? m_pPractice->PickNote(count) : 0;
+    m_nNote = pick != 0 ? pick : std::rand() % count + 1;
+    if (m_pPractice) {
+        m_pPractice->NoteShown(m_nNote, count);
+    }
     InvalidateRect(nullptr, TRUE);
     SetTimer(NOTE_TIMER_ID, m_nInterval, nullptr);
     CView::OnTimer(nIDEvent);
@@ -82,8 +91,21 @@ void CSolvaretView::LoadSettings() {
     SetTimer(NOTE_TIMER_ID, m_nInterval, nullptr);
 }
 
+void CSolvaretView::OnPracticeMode() {
+    if (m_pPractice) {
+        m_pPractice->ToggleMode();
+    }
+}
+
+void CSolvaretView::OnPracticeRecord() {
+    if (m_pPractice) {
+        m_pPractice->ShowRecordWindow();
+    }
+}
+
 void CSolvaretView::OnDestroy() {
     CView::OnDestroy();
+    m_pPractice.reset(); // closes the record and the MIDI input
     for (NoteEntry* row = g_noteTable; row->label[0] != '\0'; ++row) {
         KBGMFree(row->sound);
     }

@@ -4,6 +4,12 @@
 
 #include "framework/afxwin.h"
 
+#include <memory>
+
+namespace practice {
+class CPractice;
+}
+
 inline constexpr UINT_PTR NOTE_TIMER_ID = 35615;
 
 class CSolvaretView : public CView {
@@ -24,6 +30,9 @@ public:
 
     // The Options command: the Options dialog, then the settings reloaded.
     void OnOptions();
+    // Answer mode's commands: the mode on or off, and the record window.
+    void OnPracticeMode();
+    void OnPracticeRecord();
 
     static const AFX_MSGMAP_ENTRY commandEntries[];
     static const AFX_MSGMAP messageMap;
@@ -37,4 +46,8 @@ public:
     UINT m_nInterval;
     int m_nNote;
     UINT m_nSinterval;
+
+    // Answer mode (from the first activation to destruction); the drill asks it
+    // what to pick and leaves the answer to it only while the mode is on.
+    std::unique_ptr<practice::CPractice> m_pPractice;
 };

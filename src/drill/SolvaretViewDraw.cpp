@@ -4,6 +4,7 @@
 
 #include "drill/NoteTable.h"
 #include "kbgm/KBGM.h"
+#include "practice/Practice.h"
 #include "settings/Settings.h"
 
 #include <algorithm>
@@ -48,6 +49,14 @@ void CSolvaretView::OnDraw(CDC* pDC) {
     }
     CBrush* oldBrush = pDC->SelectObject(&brush);
     pDC->Ellipse(40, y - 3, 50, y + 4);
+
+    if (m_pPractice && m_pPractice->IsOn()) {
+        // The answer comes from the learner: no pause, and sound and label
+        // when it came (or the wait ended).
+        m_pPractice->Draw(pDC);
+        pDC->SelectObject(oldBrush);
+        return;
+    }
 
     if ((m_bWordOn || m_bSoundOn) && m_nSinterval != 0) {
         // A longer pause stored by other means than the Options dialog would

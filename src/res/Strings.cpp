@@ -13,6 +13,22 @@ constexpr StringEntry kStrings[] = {
     // extension, registry file type and its name.
     {IDR_MAINFRAME, u8"Solvaret\n\nSolvar\n\n\nSolvaret.Document\nSolvar Document"},
     {ID_OPTIONS, u8"オプション画面を表示します\tオプション画面を表示します"},
+    {ID_PRACTICE_MODE, u8"鍵盤か文字キーで答えて練習します\n答えて練習"},
+    {ID_PRACTICE_RECORD, u8"これまでの答えの記録を表示します\n練習の記録"},
+    // Answer mode: the line under the label (%1: seconds, name of what was played).
+    {IDS_PRACTICE_RIGHT, u8"○ %1秒"},
+    {IDS_PRACTICE_WRONG, u8"× %1"},
+    {IDS_PRACTICE_NONE, u8"−"},
+    {IDS_RECORD_RENAMED, u8"練習の記録を開けなかったため、別の名前で残しました。\n%1\n新しい記録を始めます。"},
+    {IDS_RECORD_UNWRITABLE, u8"練習の記録を保存できません。練習はこのまま続けられます。\n%1"},
+    {IDS_MIDI_UNAVAILABLE, u8"Solvaret：MIDI入力が使えません。文字キー（c d e f g a b）で答えられます。"},
+    {IDS_RECORD_TITLE, u8"練習の記録"},
+    {IDS_RECORD_EXPORT, u8"CSVに書き出す..."},
+    {IDS_RECORD_WEAK_NOTES, u8"苦手な音を多く出す"},
+    {IDS_RECORD_SHARE, u8"正答率（％）"},
+    {IDS_RECORD_MEDIAN, u8"答えるまでの時間（中央値、秒）"},
+    {IDS_RECORD_EXPORT_FAILED, u8"CSVファイルに書き出せませんでした。\n%1"},
+    {IDS_RECORD_CSV_FILTER, u8"CSVファイル (*.csv)"},
     {AFX_IDS_APP_TITLE, u8"Solvaret"},
     {57345, u8"準備完了"}, // idle message
     {ID_FILE_NEW, u8"新しいドキュメントを作ります\n新規作成"},

@@ -18,6 +18,7 @@ using kbgm_recorder::CallsOf;
 
 struct ItemText {
     const char8_t* text; // nullptr: separator
+    bool checkable = false;
 };
 
 QString Text(const char8_t* text) {
@@ -39,7 +40,7 @@ void ExpectItems(QMenu* menu, std::initializer_list<ItemText> expected) {
         }
         EXPECT_EQ(action->text(), Text(item.text));
         EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
-        EXPECT_FALSE(action->isCheckable());
+        EXPECT_EQ(action->isCheckable(), item.checkable) << action->text().toStdString();
     }
     menu->hide();
 }
@@ -52,7 +53,11 @@ TEST_F(ShellFixture, MenuBarHasTwoPopupsWithTheirItemsEnabled) {
     ASSERT_EQ(popups.size(), 2);
     EXPECT_EQ(popups[0]->text(), Text(u8"ﾌｧｲﾙ(&F)"));
     EXPECT_EQ(popups[1]->text(), Text(u8"ﾍﾙﾌﾟ(&H)"));
-    ExpectItems(popups[0]->menu(), {{u8"オプション..."}, {nullptr}, {u8"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"}});
+    ExpectItems(popups[0]->menu(), {{u8"オプション..."},
+                                    {u8"答えて練習(&P)", true},
+                                    {u8"練習の記録(&R)..."},
+                                    {nullptr},
+                                    {u8"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"}});
     ExpectItems(popups[1]->menu(), {{u8"Solvaret のﾊﾞｰｼﾞｮﾝ情報(&A)..."}});
     EXPECT_EQ(Window()->findChildren<QShortcut*>().size(),
               13); // the accelerators, none on the menu
@@ -84,7 +89,7 @@ class ClosingWay : public ShellFixture, public ::testing::WithParamInterface<con
 TEST_P(ClosingWay, ClosesWithoutAskingAndReleasesTheSounds) {
     StartAndSettle();
     if (std::string(GetParam()) == "exit item") {
-        MenuItem(Window(), 0, 2)->trigger();
+        MenuItem(Window(), 0, 4)->trigger(); // the last item of the file menu
     } else {
         Window()->close();
     }

@@ -22,11 +22,13 @@ std::set<UINT> Range(UINT first, UINT last) {
     return testing_support::Range(first, last);
 }
 
-TEST(StringTable, Holds58EntriesUnderTheFrameworksNumbers) {
+TEST(StringTable, Holds58EntriesUnderTheFrameworksNumbersAndAnswerModesOwn) {
     std::set<UINT> expected{128,   32771, 57344, 57345, 57653, 57664,
                             57665, 57680, 57681, 59392, 61202, 61203};
+    // Answer mode: its two commands' prompts and its texts.
     for (const auto& range : {Range(57600, 57604), Range(57616, 57637), Range(57640, 57644),
-                              Range(59136, 59142), Range(61184, 61190)}) {
+                              Range(59136, 59142), Range(61184, 61190), Range(32772, 32773),
+                              Range(32800, 32812)}) {
         expected.insert(range.begin(), range.end());
     }
     std::set<UINT> ids;
@@ -34,7 +36,7 @@ TEST(StringTable, Holds58EntriesUnderTheFrameworksNumbers) {
         EXPECT_TRUE(ids.insert(entry.id).second) << "twice: " << entry.id;
         EXPECT_FALSE(Text(entry.text).isEmpty()) << entry.id;
     }
-    EXPECT_EQ(g_strings.size(), 58u);
+    EXPECT_EQ(g_strings.size(), 58u + 15u);
     EXPECT_EQ(ids, expected);
 }
 

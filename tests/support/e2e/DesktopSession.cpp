@@ -58,6 +58,8 @@ DesktopSession::DesktopSession(const SessionOptions& options)
         m_env.Set("XDG_RUNTIME_DIR", (m_dir / "runtime").string());
         m_env.Set("XDG_CONFIG_HOME", ConfigHome().string());
         m_env.Set("HOME", (m_dir / "home").string());
+        // The program's own data (answer mode's record) stays in the session too.
+        m_env.Set("XDG_DATA_HOME", (m_dir / "home" / "data").string());
         m_env.Set("LC_ALL", "C.UTF-8");
         for (const char* name :
              {"DISPLAY", "WAYLAND_DISPLAY", "PULSE_SERVER", "PULSE_SINK",

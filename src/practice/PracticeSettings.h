@@ -1,0 +1,12 @@
+// Answer mode's settings in the per-user profile: their own section, beside
+// the drill's five, with the record window's place and size.
+#pragma once
+
+inline constexpr const char* kPracticeSection = "Practice";
+
+inline constexpr const char* kAnswerMode = "AnswerMode"; // 0 or 1, off by default
+inline constexpr const char* kWeakNotes = "WeakNotes";   // 0 or 1, off by default
+inline constexpr const char* kWindowX = "WindowX";
+inline constexpr const char* kWindowY = "WindowY";
+inline constexpr const char* kWindowWidth = "WindowWidth";
+inline constexpr const char* kWindowHeight = "WindowHeight";

@@ -1,0 +1,66 @@
+// With answer mode off, letters typed and MIDI keys played change nothing of
+// the drill's own cycle: every tick's repaint pauses, stops, plays and prints
+// the label, and nothing more.
+#include "PracticeFixture.h"
+
+#include "drill/NoteTable.h"
+#include "practice/NoteNames.h"
+
+#include <QFile>
+
+namespace practice_test {
+namespace {
+
+using kbgm_recorder::Calls;
+
+std::vector<DWORD> g_pauses;
+void RecordPause(DWORD ms) {
+    g_pauses.push_back(ms);
+}
+
+TEST_F(PracticeFixture, WithAnswerModeOffKeysAndLettersLeaveThePassiveCycle) {
+    ActivateWith(100000, 40);
+    g_pauses.clear();
+    afx::SetSleepFunction(&RecordPause);
+    kbgm_recorder::Reset();
+    std::vector<std::int64_t> shown;
+    for (int i = 0; i < 12; ++i) {
+        Tick();
+        shown.push_back(g_noteTable[view->m_nNote - 1].sound);
+        for (Qt::Key key :
+             {Qt::Key_C, Qt::Key_D, Qt::Key_E, Qt::Key_F, Qt::Key_G, Qt::Key_A, Qt::Key_B}) {
+            TypeLetter(key);
+        }
+        PlayKey(60);
+        PlayKey(practice::KeyOfNote(view->m_nNote));
+        testing_support::Pump(5);
+        EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 100000u);
+        // Exactly the label's one line, nothing under it.
+        const QImage surface = Surface();
+        bool underLabel = false;
+        for (int y = 142; y < std::min(surface.height(), 200); ++y) {
+            for (int x = 20; x < std::min(surface.width(), 180); ++x) {
+                underLabel = underLabel || qGray(surface.pixel(x, y)) < 128;
+            }
+        }
+        EXPECT_FALSE(underLabel);
+        EXPECT_TRUE(LabelAreaDrawn());
+    }
+    std::vector<std::string> expected;
+    std::vector<std::int64_t> played;
+    for (const auto& call : Calls()) {
+        if (call.name == "KBGMPlay") {
+            played.push_back(call.args[0]);
+        }
+    }
+    for (int i = 0; i < 12; ++i) {
+        expected.insert(expected.end(), {"KBGMStop", "KBGMPlay"});
+    }
+    EXPECT_EQ(kbgm_recorder::Names(), expected);
+    EXPECT_EQ(played, shown);
+    EXPECT_EQ(g_pauses, std::vector<DWORD>(12, 40));
+    EXPECT_FALSE(QFile::exists(RecordPath()));
+}
+
+} // namespace
+} // namespace practice_test

@@ -1,0 +1,70 @@
+#include "PracticeFixture.h"
+
+#include "practice/PracticeSettings.h"
+#include "res/Resources.h"
+
+#include <QtTest/QTest>
+
+namespace practice_test {
+
+void PracticeFixture::SetUp() {
+    // The view's class registers itself by name from its own object file: make
+    // sure the linker takes it.
+    const CRuntimeClass* volatile viewClass = &CSolvaretView::runtimeClass;
+    (void)viewClass;
+    qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
+    afx::SetResources(&SolvaretResources()); // the string table's texts, as the program has them
+    DrillFixture::SetUp();
+}
+
+void PracticeFixture::StorePractice(const char* key, UINT value) {
+    ASSERT_TRUE(app.WriteProfileInt(kPracticeSection, key, int(value)));
+}
+
+void PracticeFixture::ActivateWith(UINT interval, UINT pause) {
+    Store("SoundOn", 1);
+    Store("WordOn", 1);
+    Store("Interval", interval);
+    Store("Sinterval", pause);
+    Store("UpNoteOnly", 0);
+    Activate();
+}
+
+practice::AnswerMode* PracticeFixture::Mode() const {
+    return dynamic_cast<practice::AnswerMode*>(view->m_pPractice.get());
+}
+
+void PracticeFixture::Tick() {
+    view->OnTimer(NOTE_TIMER_ID);
+    view->UpdateWindow();
+}
+
+void PracticeFixture::TypeLetter(Qt::Key key) {
+    QTest::keyClick(view->GetWidget(), key);
+}
+
+void PracticeFixture::PlayKey(int key) {
+    Mode()->Answer(practice::AnswerInput{.midi = true, .key = key, .letter = 0, .atMs = -1});
+}
+
+std::vector<practice::RecordRow> PracticeFixture::RowsOnDisk() const {
+    practice::Record record;
+    if (!record.Open(RecordPath())) {
+        return {};
+    }
+    return record.All();
+}
+
+bool PracticeFixture::LabelAreaDrawn() const {
+    const QImage surface = Surface();
+    for (int y = 125; y < std::min(surface.height(), 200); ++y) {
+        for (int x = 20; x < std::min(surface.width(), 180); ++x) {
+            if (qGray(surface.pixel(x, y)) < 128) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace practice_test

@@ -1,0 +1,38 @@
+// The drill view with answer mode, as the drill tests run the view: the
+// recording sound library, a private settings folder and a private data
+// folder for the record.
+#pragma once
+
+#include "DrillFixture.h"
+#include "practice/AnswerMode.h"
+
+#include <QTemporaryDir>
+
+namespace practice_test {
+
+class PracticeFixture : public drill_test::DrillFixture {
+protected:
+    void SetUp() override;
+
+public:
+    // Stores a setting of the [Practice] section.
+    void StorePractice(const char* key, UINT value);
+    // Activates the view with the drill's settings for answer tests: sound and
+    // names on, the given interval and pause; answer mode as stored.
+    void ActivateWith(UINT interval, UINT pause);
+    practice::AnswerMode* Mode() const;
+    // Runs one tick and the repaint it asks for.
+    void Tick();
+    void TypeLetter(Qt::Key key);
+    // A MIDI key played now.
+    void PlayKey(int key);
+    QString RecordPath() const { return m_data.path() + "/Solvaret/record.sqlite"; }
+    // Every row of the record on disk, read by a connection of the test's own.
+    std::vector<practice::RecordRow> RowsOnDisk() const;
+    // Whether the label area of the view holds any dark pixel.
+    bool LabelAreaDrawn() const;
+
+    QTemporaryDir m_data;
+};
+
+} // namespace practice_test

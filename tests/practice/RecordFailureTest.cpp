@@ -1,0 +1,91 @@
+// Answer mode when the record fails: a damaged record is renamed aside with one
+// message; a data folder that cannot hold a record, or writes that fail, show
+// one message per run and the drill goes on.
+#include "PracticeFixture.h"
+
+#include "practice/NoteNames.h"
+#include "practice/PracticeSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace practice_test {
+namespace {
+
+class RecordFailureTest : public PracticeFixture {
+protected:
+    void SetUp() override {
+        PracticeFixture::SetUp();
+        StorePractice(kAnswerMode, 1);
+    }
+    // Shows n notes and answers each rightly; true when each showed its time.
+    bool AnswerNotes(int n) {
+        for (int i = 0; i < n; ++i) {
+            Tick();
+            TypeLetter(Qt::Key(Qt::Key_A + (practice::LetterOfNote(view->m_nNote) - 'A')));
+            if (Mode()->Waiting() || !Mode()->SecondLine().startsWith(QChar(0x25CB))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    std::size_t BoxesAfterPumping() {
+        testing_support::Pump(100);
+        return modals.Boxes().size();
+    }
+};
+
+TEST_F(RecordFailureTest, ADamagedRecordIsRenamedAsideWithOneMessageAndANewOneIsKept) {
+    ASSERT_TRUE(QDir().mkpath(m_data.path() + "/Solvaret"));
+    QFile damaged(RecordPath());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(3000, '#'));
+    damaged.close();
+    ActivateWith(5000, 0);
+    ASSERT_EQ(BoxesAfterPumping(), 1u);
+    const QString aside = Mode()->GetRecord().RenamedTo();
+    ASSERT_FALSE(aside.isEmpty());
+    EXPECT_TRUE(modals.Boxes()[0].text.contains(aside)) << modals.Boxes()[0].text.toStdString();
+    EXPECT_EQ(QFile(aside).size(), 3000);
+    EXPECT_TRUE(AnswerNotes(3));
+    EXPECT_EQ(RowsOnDisk().size(), 3u);
+    EXPECT_EQ(BoxesAfterPumping(), 1u);
+}
+
+TEST_F(RecordFailureTest, AFolderThatCannotHoldTheRecordGivesOneMessageAndTheDrillGoesOn) {
+    QFile blocker(m_data.path() + "/Solvaret"); // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ActivateWith(5000, 0);
+    EXPECT_TRUE(AnswerNotes(4));
+    EXPECT_EQ(BoxesAfterPumping(), 1u);
+    EXPECT_TRUE(AnswerNotes(2));
+    EXPECT_EQ(BoxesAfterPumping(), 1u);
+}
+
+TEST_F(RecordFailureTest, WritesThatFailShowOneMessagePerRunAndTheAnswersGoOn) {
+    ActivateWith(5000, 0);
+    ASSERT_TRUE(AnswerNotes(1));
+    ASSERT_EQ(BoxesAfterPumping(), 0u);
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
+        db.setDatabaseName(RecordPath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery lock(db);
+        ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
+        EXPECT_TRUE(AnswerNotes(2));
+        lock.exec("ROLLBACK");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+    EXPECT_EQ(BoxesAfterPumping(), 1u);
+    EXPECT_TRUE(AnswerNotes(1));
+    EXPECT_EQ(RowsOnDisk().size(), 2u) << "the rows before and after the lock";
+    EXPECT_EQ(BoxesAfterPumping(), 1u);
+}
+
+} // namespace
+} // namespace practice_test

@@ -1,0 +1,79 @@
+// Answer mode in the whole program: the menu item's check mark follows the
+// mode, and closing the main window closes the record and the record window
+// cleanly, with the row of the note that was waiting.
+#include "ShellFixture.h"
+
+#include "practice/AnswerMode.h"
+#include "practice/PracticeSettings.h"
+#include "practice/Record.h"
+#include "practice/RecordWindow.h"
+#include "res/resource.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTemporaryDir>
+
+namespace shell_test {
+namespace {
+
+class ShellPracticeTest : public ShellFixture {
+protected:
+    void SetUp() override {
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        ShellFixture::SetUp();
+    }
+    QString RecordPath() const { return data.path() + "/Solvaret/record.sqlite"; }
+    QAction* ModeItem() const {
+        for (QAction* action : Window()->findChildren<QAction*>()) {
+            if (action->data().toUInt() == ID_PRACTICE_MODE) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+    practice::AnswerMode* Mode() const {
+        return dynamic_cast<practice::AnswerMode*>(View()->m_pPractice.get());
+    }
+    QTemporaryDir data;
+};
+
+TEST_F(ShellPracticeTest, TheMenuItemsCheckMarkFollowsTheMode) {
+    config.WriteFile("[Practice]\nAnswerMode=1\n");
+    StartAndSettle();
+    ASSERT_NE(ModeItem(), nullptr);
+    EXPECT_TRUE(ModeItem()->isChecked());
+    ModeItem()->trigger(); // as the user picks it
+    testing_support::Pump(50);
+    EXPECT_FALSE(Mode()->IsOn());
+    EXPECT_FALSE(ModeItem()->isChecked());
+    EXPECT_EQ(app->GetProfileInt(kPracticeSection, kAnswerMode, 7), 0u);
+    Command(ID_PRACTICE_MODE);
+    EXPECT_TRUE(Mode()->IsOn());
+    EXPECT_TRUE(ModeItem()->isChecked());
+}
+
+TEST_F(ShellPracticeTest, ClosingTheMainWindowClosesTheRecordAndItsWindowCleanly) {
+    config.WriteFile("[Practice]\nAnswerMode=1\n[Setting]\nInterval=100000\n");
+    StartAndSettle();
+    View()->OnTimer(NOTE_TIMER_ID);
+    ASSERT_TRUE(Mode()->Waiting());
+    Command(ID_PRACTICE_RECORD);
+    ASSERT_NE(Mode()->Window(), nullptr);
+    QPointer<QWidget> recordWindow = Mode()->Window();
+    EXPECT_TRUE(recordWindow->isVisible());
+    Window()->close();
+    ASSERT_TRUE(testing_support::PumpUntil([this] { return app->m_pMainWnd == nullptr; }));
+    EXPECT_TRUE(recordWindow.isNull()) << "the record window goes with the program";
+    EXPECT_FALSE(QFile::exists(RecordPath() + "-wal")) << "the record was closed cleanly";
+    practice::Record record;
+    ASSERT_TRUE(record.Open(RecordPath()));
+    const auto rows = record.All();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].input, "none");
+}
+
+} // namespace
+} // namespace shell_test
