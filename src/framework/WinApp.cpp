@@ -1,4 +1,4 @@
-// The application object: its name, its document templates, the command line
+// The application object: its name, its document templates, the shell command
 // it carries out, the standard file commands, and its message loop.
 #include "FileDialogs.h"
 #include "afxapp.h"
@@ -95,10 +95,6 @@ void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
 
 CDocTemplate* CWinApp::GetDocTemplate() const {
     return m_templates.empty() ? nullptr : m_templates.front().get();
-}
-
-void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
-    rCmdInfo.ParseArguments(m_argc, m_argv);
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {

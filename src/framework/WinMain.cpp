@@ -1,5 +1,6 @@
-// The program's entry: the command line's own options (--help, --version),
-// the Qt application, and the application object's InitInstance and Run.
+// The program's entry: the options answered before Qt starts (--help,
+// --version), the window system and the Qt application, then the application
+// object's InitInstance and Run.
 #include "Platform.h"
 #include "SignalShutdown.h"
 #include "afxapp.h"
@@ -12,6 +13,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -80,33 +83,62 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context,
         std::_Exit(1);
     }
 }
-} // namespace
 
-void CCommandLineInfo::ParseArguments(int argc, char** argv) {
-    bool filesOnly = false;
-    const auto fail = [this](const char8_t* what, std::string_view arg) {
-        if (m_strError.empty()) {
-            m_strError = Utf8(what) + std::string(arg);
-        }
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (!filesOnly && arg == "--") {
-            filesOnly = true;
-        } else if (!filesOnly && (arg == "-h" || arg == "--help")) {
-            m_bShowHelp = true;
-        } else if (!filesOnly && arg == "--version") {
-            m_bShowVersion = true;
-        } else if (!filesOnly && arg.size() > 1 && arg[0] == '-') {
-            fail(u8"認識できないオプションです: ", arg);
-        } else if (m_nShellCommand == FileOpen) {
-            fail(u8"開くファイルは一つだけ指定できます: ", arg);
-        } else {
-            m_strFileName = arg;
-            m_nShellCommand = FileOpen;
-        }
+// --help and --version need no window system, so they are answered before Qt
+// starts; the exit code when one of them was given.
+std::optional<int> RunEarlyOption(int argc, char** argv, const std::string& program) {
+    CCommandLineInfo early;
+    early.ParseArguments(argc, argv);
+    if (early.m_bShowHelp) {
+        PrintUsage(program);
+        return 0;
+    }
+    if (early.m_bShowVersion) {
+        PrintVersion(program);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+// The program speaks Japanese whatever the locale: so do Qt's own dialogs
+// (the file dialogs' columns and buttons).
+void InstallQtJapanese(QTranslator& translator) {
+    if (translator.load(QStringLiteral("qtbase_ja"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&translator);
     }
 }
+
+// The application object gets the command line Qt left and its name.
+void NameApplication(CWinApp& app, int argc, char** argv) {
+    app.m_argc = argc;
+    app.m_argv = argv;
+    app.LoadAppName();
+    if (app.m_pszAppName != nullptr) {
+        QCoreApplication::setApplicationName(afx::FromCp932(app.m_pszAppName));
+    }
+}
+
+int ReportCommandLineError(const std::string& program, const std::string& error) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+    std::fprintf(stderr, reinterpret_cast<const char*>(u8"'%s --help' で使い方を表示します。\n"),
+                 program.c_str());
+    return 2;
+}
+
+// InitInstance, then the message loop; a failed start-up still runs
+// ExitInstance and never ends with 0.
+int RunInstance(CWinApp& app) {
+    if (!app.InitInstance()) {
+        if (app.m_pMainWnd != nullptr) {
+            app.m_pMainWnd->DestroyWindow();
+        }
+        const int code = app.ExitInstance();
+        return code != 0 ? code : 1;
+    }
+    return app.Run();
+}
+} // namespace
 
 int AfxWinMain(int argc, char** argv, const ResourceTable& resources) {
     afx::SetResources(&resources);
@@ -116,18 +148,8 @@ int AfxWinMain(int argc, char** argv, const ResourceTable& resources) {
         return 1;
     }
     const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
-    {
-        // These two need no window system, so they come before Qt starts.
-        CCommandLineInfo early;
-        early.ParseArguments(argc, argv);
-        if (early.m_bShowHelp) {
-            PrintUsage(program);
-            return 0;
-        }
-        if (early.m_bShowVersion) {
-            PrintVersion(program);
-            return 0;
-        }
+    if (const std::optional<int> code = RunEarlyOption(argc, argv, program)) {
+        return *code;
     }
 
     if (!afx::ChooseWindowSystem(argc, argv)) {
@@ -139,42 +161,17 @@ int AfxWinMain(int argc, char** argv, const ResourceTable& resources) {
     afx::ReportWindowSystemLimits();
     QApplication::setQuitOnLastWindowClosed(false); // the main frame ends the loop
     const afx::SignalShutdown signalShutdown;
-    // The program speaks Japanese whatever the locale: so do Qt's own dialogs
-    // (the file dialogs' columns and buttons).
     QTranslator qtJapanese;
-    if (qtJapanese.load(QStringLiteral("qtbase_ja"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(&qtJapanese);
-    }
-    app->m_argc = argc;
-    app->m_argv = argv;
-    app->LoadAppName();
-    if (app->m_pszAppName != nullptr) {
-        QCoreApplication::setApplicationName(afx::FromCp932(app->m_pszAppName));
-    }
+    InstallQtJapanese(qtJapanese);
+    NameApplication(*app, argc, argv);
 
     CCommandLineInfo cmdInfo;
     app->ParseCommandLine(cmdInfo);
     if (!cmdInfo.m_strError.empty()) {
-        std::fprintf(stderr, "%s: %s\n", program.c_str(), cmdInfo.m_strError.c_str());
-        std::fprintf(stderr,
-                     reinterpret_cast<const char*>(u8"'%s --help' で使い方を表示します。\n"),
-                     program.c_str());
-        return 2;
+        return ReportCommandLineError(program, cmdInfo.m_strError);
     }
 
-    int code = 0;
-    if (!app->InitInstance()) {
-        if (app->m_pMainWnd != nullptr) {
-            app->m_pMainWnd->DestroyWindow();
-        }
-        code = app->ExitInstance();
-        if (code == 0) {
-            code = 1; // start-up failed
-        }
-    } else {
-        code = app->Run();
-    }
+    const int code = RunInstance(*app);
     // Windows destroyed last go away with the Qt application.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return code;
