@@ -113,6 +113,11 @@ int Engine::openOffline() {
     return start(false, 0);
 }
 
+void Engine::chooseOfflineOutput(bool offline) {
+    std::lock_guard lifecycle(lifecycle_);
+    offlineChosen_ = offline;
+}
+
 int Engine::start(bool withAudio, int periodMs) {
     std::lock_guard lifecycle(lifecycle_);
     if (settings_) {
@@ -163,6 +168,13 @@ int Engine::start(bool withAudio, int periodMs) {
         return renderPeriod(frames, 2, out);
     };
     source.asked = [this] { return requestWaiting(); };
+    if (offlineChosen_) {
+        offlineOutput_.start(periodFrames(periodMs), std::clamp(periodMs, 2, 100),
+                             [render = source.render](int frames, float* left, float* right) {
+                                 render(frames, left, right);
+                             });
+        return 0;
+    }
     pulseUsed_ = true;
     if (pulse_.start(kSampleRate, periodFrames(periodMs), source))
         return 0;
@@ -178,7 +190,7 @@ int Engine::start(bool withAudio, int periodMs) {
 }
 
 bool Engine::canSound() const {
-    return offline_ || driver_ || (pulseUsed_ && pulse_.ready());
+    return offline_ || driver_ || offlineOutput_.running() || (pulseUsed_ && pulse_.ready());
 }
 
 void Engine::publish(fluid_synth_t* synth, bool offline) {
@@ -193,6 +205,7 @@ void Engine::close() {
     if (!settings_)
         return;
     // Output first: once it is gone the callback no longer runs.
+    offlineOutput_.stop();
     pulse_.stop();
     pulseUsed_ = false;
     if (driver_)

@@ -1,6 +1,7 @@
 // The synthesizer, its audio output, and the one sound that plays.
 #pragma once
 
+#include "OfflineOutput.h"
 #include "PulseOutput.h"
 #include "Smf.h"
 
@@ -29,6 +30,8 @@ public:
     int open(int periodMs);
     // Synthesizer only; render() then stands in for the audio driver.
     int openOffline();
+    // From the next open() on: the offline output instead of the audio device.
+    void chooseOfflineOutput(bool offline);
     void close();
 
     // Neither waits for the audio thread: the request is taken at the start of its next period.
@@ -56,8 +59,10 @@ private:
     PulseOutput pulse_;                      // the audio server, when there is one
     bool pulseUsed_ = false;                 // pulse_ is the output (or looks for its server)
     fluid_audio_driver_t* driver_ = nullptr; // else FluidSynth's ALSA driver
-    std::set<std::pair<int, int>> kept_;     // bank and program of the presets kept
-    int nextKeeper_ = 0;                     // the next free channel that keeps a preset
+    bool offlineChosen_ = false;             // open() starts offlineOutput_ instead
+    OfflineOutput offlineOutput_;
+    std::set<std::pair<int, int>> kept_; // bank and program of the presets kept
+    int nextKeeper_ = 0;                 // the next free channel that keeps a preset
 
     // What the program asked for last, taken by the audio thread.
     struct Request {

@@ -167,6 +167,13 @@ int KBGMOpenOffline(void) {
     return result;
 }
 
+int KBGMUseOfflineOutput(int offline) {
+    if (offline != 0 && offline != 1)
+        return KBGM_ERR_ARGUMENT;
+    engine().chooseOfflineOutput(offline == 1);
+    return 0;
+}
+
 int KBGMRender(float* left, float* right, int frames) {
     return engine().render(left, right, frames);
 }

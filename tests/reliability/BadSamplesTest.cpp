@@ -65,7 +65,7 @@ const BrokenSample kBroken[] = {
      }},
 };
 
-class BadSamples : public drill_test::DrillFixture,
+class BadSamples : public drill_test::DrillViewFixture,
                    public ::testing::WithParamInterface<BrokenSample> {};
 
 TEST_P(BadSamples, OnlyItsOwnRowFailsAndItsNoteIsStillDrawnAndNamed) {

@@ -75,11 +75,11 @@ private:
     int m_saved = -1;
 };
 
-class NoSound : public drill_test::DrillFixture,
+class NoSound : public drill_test::DrillViewFixture,
                 public ::testing::WithParamInterface<SoundFontCase> {
 protected:
     void SetUp() override {
-        DrillFixture::SetUp();
+        DrillViewFixture::SetUp();
         std::string path = GetParam().path;
         const std::string dir = config.Dir().toStdString();
         if (GetParam().made == Made::Garbage) {
@@ -105,7 +105,7 @@ protected:
             setenv("SOLVARET_SOUNDFONT", path.c_str(), 1);
     }
     void TearDown() override {
-        DrillFixture::TearDown();
+        DrillViewFixture::TearDown();
         unsetenv("SOLVARET_SOUNDFONT");
         if (m_silent >= 0) {
             ::close(m_silent);

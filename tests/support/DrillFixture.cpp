@@ -9,7 +9,7 @@
 
 namespace drill_test {
 
-void DrillFixture::SetUp() {
+void DrillViewFixture::SetUp() {
     app.SetRegistryKey("Solvaret");
     for (NoteEntry* row = g_noteTable; row->label[0] != '\0'; ++row) {
         row->sound = 0;
@@ -24,46 +24,44 @@ void DrillFixture::SetUp() {
     host.GetWidget()->resize(220, 220);
     view->GetWidget()->setGeometry(0, 0, 200, 200);
     host.ShowWindow(SW_SHOW);
-    // Let the first paint of the new window pass, then start recording.
+    // Let the first paint of the new window pass.
     testing_support::Pump(30);
-    kbgm_recorder::Reset();
     modals.Clear();
 }
 
-void DrillFixture::TearDown() {
+void DrillViewFixture::TearDown() {
     afx::SetSleepFunction(nullptr);
     afx::FailNextGdiCreations(0, 0);
     host.DestroyWindow(); // destroys the view too, if it still lives
     view = nullptr;
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    kbgm_recorder::Reset();
 }
 
-void DrillFixture::DestroyView() {
+void DrillViewFixture::DestroyView() {
     ASSERT_NE(view, nullptr);
     view->DestroyWindow();
     view = nullptr;
 }
 
-void DrillFixture::Store(const char* key, UINT value) {
+void DrillViewFixture::Store(const char* key, UINT value) {
     ASSERT_TRUE(app.WriteProfileInt("Setting", key, int(value)));
 }
 
-void DrillFixture::RepaintNow() {
+void DrillViewFixture::RepaintNow() {
     view->InvalidateRect(nullptr, TRUE);
     view->UpdateWindow();
 }
 
-QImage DrillFixture::Surface() const {
+QImage DrillViewFixture::Surface() const {
     return view->GetPaintSurface()->copy();
 }
 
-QImage DrillFixture::Screen() const {
+QImage DrillViewFixture::Screen() const {
     QWidget* window = host.GetWidget();
     return window->screen()->grabWindow(window->winId()).toImage();
 }
 
-void DrillFixture::AnswerNextBox(std::function<void()> whileShown) {
+void DrillViewFixture::AnswerNextBox(std::function<void()> whileShown) {
     modals.Then([whileShown](QWidget* box) {
         whileShown();
         const auto buttons = box->findChildren<QAbstractButton*>();

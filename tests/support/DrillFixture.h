@@ -1,7 +1,8 @@
 // The drill view as the tests run it: created by its run-time class name in a
 // host window of the test's own, with an application object whose profile
-// lives in a private settings folder, the recording sound library and a
-// driver that answers message boxes.
+// lives in a private settings folder and a driver that answers message boxes.
+// DrillViewFixture runs it over whichever sound library the test links;
+// DrillFixture over the recording stand-in, whose record starts empty.
 #pragma once
 
 #include "drill/SolvaretView.h"
@@ -22,7 +23,7 @@ namespace drill_test {
 
 using testing_support::HostWnd;
 
-class DrillFixture : public ::testing::Test {
+class DrillViewFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -48,6 +49,12 @@ public:
     testing_support::ModalDriver modals;
     HostWnd host;
     CSolvaretView* view = nullptr;
+};
+
+class DrillFixture : public DrillViewFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 // The texts of the message boxes seen so far.
