@@ -1,8 +1,8 @@
 #include "DialogBuilder.h"
-#include "FrameExtents.h"
 #include "afxapp.h"
 #include "afxres.h"
 #include "afxwnd.h"
+#include "window/FrameExtents.h"
 
 #include <QApplication>
 #include <QMessageBox>

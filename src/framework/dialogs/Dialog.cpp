@@ -1,5 +1,5 @@
 #include "DialogBuilder.h"
-#include "FrameExtents.h"
+#include "window/FrameExtents.h"
 
 #include "afxapp.h"
 #include "afxdlg.h"

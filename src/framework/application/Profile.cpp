@@ -10,8 +10,8 @@
 // A lock left by a process that no longer runs is taken over at once. Under
 // the lock the change is made on a private copy by QSettings and the copy
 // replaces the store in one rename, so the store is never seen half-written.
-#include "Numbers.h"
 #include "afxapp.h"
+#include "dialogs/Numbers.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The document: title, path, reading and writing through Serialize, and the
 // Save command.
-#include "FileDialogs.h"
 #include "afxapp.h"
 #include "afxdoc.h"
 #include "afxres.h"
+#include "dialogs/FileDialogs.h"
 
 #include <QDir>
 #include <QFile>

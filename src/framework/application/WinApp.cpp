@@ -1,10 +1,10 @@
 // The application object: its name, its document templates, the shell command
 // it carries out, the standard file commands, and its message loop.
-#include "FileDialogs.h"
 #include "afxapp.h"
 #include "afxdoc.h"
 #include "afxres.h"
 #include "afxwnd.h"
+#include "dialogs/FileDialogs.h"
 
 #include <QCoreApplication>
 
