@@ -26,7 +26,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Timer && watched->parent() == static_cast<const QObject*>(m_widget)) {
+        if (event->type() == QEvent::Timer &&
+            watched->parent() == static_cast<const QObject*>(m_widget)) {
             ++m_ticks;
         }
         return false;
