@@ -28,6 +28,25 @@ std::string AtomName(xcb_connection_t* c, xcb_atom_t atom) {
             static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get()))};
 }
 
+// Prints "property WINDOW ATOM ..." for the window's _NET_WM_STATE, when it has one.
+void PrintState(xcb_connection_t* c, xcb_window_t window, xcb_atom_t state) {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 64),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->type == XCB_ATOM_NONE)
+        return;
+    char id[16];
+    std::snprintf(id, sizeof id, "%x", window);
+    std::string line = std::string("property 0x") + id;
+    const auto* atoms = static_cast<xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int n = xcb_get_property_value_length(reply.get()) / 4;
+    for (int i = 0; i < n; ++i)
+        line += " " + AtomName(c, atoms[i]);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main() {
@@ -49,30 +68,15 @@ int main() {
             const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event);
             const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
             xcb_change_window_attributes(c, created->window, XCB_CW_EVENT_MASK, &mask);
-            xcb_flush(c);
+            // A client that sets the state at once may have set it before the watch began:
+            // read it once now; a later change comes as an event.
+            PrintState(c, created->window, state);
             break;
         }
         case XCB_PROPERTY_NOTIFY: {
             const auto* changed = reinterpret_cast<xcb_property_notify_event_t*>(event);
-            if (changed->atom != state || changed->state != XCB_PROPERTY_NEW_VALUE)
-                break;
-            std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-                xcb_get_property_reply(
-                    c, xcb_get_property(c, 0, changed->window, state, XCB_ATOM_ATOM, 0, 64),
-                    nullptr),
-                &std::free);
-            std::string line = "property 0x";
-            char id[16];
-            std::snprintf(id, sizeof id, "%x", changed->window);
-            line += id;
-            if (reply) {
-                const auto* atoms = static_cast<xcb_atom_t*>(xcb_get_property_value(reply.get()));
-                const int n = xcb_get_property_value_length(reply.get()) / 4;
-                for (int i = 0; i < n; ++i)
-                    line += " " + AtomName(c, atoms[i]);
-            }
-            std::printf("%s\n", line.c_str());
-            std::fflush(stdout);
+            if (changed->atom == state && changed->state == XCB_PROPERTY_NEW_VALUE)
+                PrintState(c, changed->window, state);
             break;
         }
         case XCB_CLIENT_MESSAGE: {

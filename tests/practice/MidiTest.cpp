@@ -37,6 +37,22 @@ protected:
     bool KeysReach(std::size_t n) {
         return testing_support::PumpUntil([&] { return keys.size() >= n; }, 3000);
     }
+    // The server's graph takes a new connection a few cycles after the connect, later on a
+    // busy machine: keys sent before then are lost. Plays A0, a key no test expects, until it
+    // comes through, then forgets it.
+    bool Linked(MidiSender& sender) {
+        const bool through = testing_support::PumpUntil(
+            [&] {
+                sender.NoteOn(kProbeKey);
+                testing_support::Pump(60); // more than one touch apart, so never a double
+                return !keys.empty();
+            },
+            10000);
+        testing_support::Pump(100);
+        keys.clear();
+        return through;
+    }
+    static constexpr int kProbeKey = 21;
     std::vector<int> keys;
 };
 
@@ -45,6 +61,7 @@ TEST_F(MidiInputTest, APortPresentAtStartIsOpenedAndNoteOnsOfAnyChannelCount) {
     ASSERT_TRUE(sender.Ok());
     auto input = NewInput();
     EXPECT_EQ(input->OpenPorts(), 1u) << "the sender's port, and none of our own";
+    ASSERT_TRUE(Linked(sender));
     sender.NoteOn(60);
     sender.NoteOff(60);
     sender.NoteOn(61, 0);         // a note-on of velocity 0 is a note-off
@@ -59,6 +76,7 @@ TEST_F(MidiInputTest, APortPresentAtStartIsOpenedAndNoteOnsOfAnyChannelCount) {
 TEST_F(MidiInputTest, AChordCountsItsFirstNoteAndADoubleCountsOnce) {
     MidiSender sender;
     auto input = NewInput();
+    ASSERT_TRUE(Linked(sender));
     sender.NoteOn(60);
     sender.NoteOn(64);
     sender.NoteOn(67);
@@ -77,6 +95,7 @@ TEST_F(MidiInputTest, APortThatAppearsAfterStartIsOpenedWithinTwoSeconds) {
     EXPECT_EQ(input->OpenPorts(), 0u);
     MidiSender sender("late-keyboard");
     ASSERT_TRUE(testing_support::PumpUntil([&] { return input->OpenPorts() == 1; }, 3500));
+    ASSERT_TRUE(Linked(sender));
     sender.NoteOn(70);
     ASSERT_TRUE(KeysReach(1));
     EXPECT_EQ(keys, std::vector<int>{70});
@@ -92,7 +111,7 @@ TEST_F(MidiInputTest, ASenderThatGoesAndComesBackIsOpenedAgain) {
     sender = std::make_unique<MidiSender>(); // plugged in again
     input->Poll();
     ASSERT_EQ(input->OpenPorts(), 1u);
-    testing_support::Pump(100); // the server's graph takes the new connection
+    ASSERT_TRUE(Linked(*sender));
     sender->NoteOn(48);
     ASSERT_TRUE(KeysReach(1));
     EXPECT_EQ(keys, std::vector<int>{48});
