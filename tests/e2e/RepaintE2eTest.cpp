@@ -168,7 +168,7 @@ TEST_F(RepaintOnDesktop, AboutBoxClosedOverTheViewSoundsTheNoteAgain) {
         std::this_thread::sleep_for(100ms);
     }
     ASSERT_FALSE(box.empty()) << "no About box";
-    // The menu that opened the box covered the view too: its repaint must have died away.
+    // Whatever sounded before the box opened must have died away.
     ASSERT_TRUE(WaitForQuiet()) << "still sounding under the box";
     const std::size_t opened = desktop.RecordedSamples().size();
     std::this_thread::sleep_for(1s);
