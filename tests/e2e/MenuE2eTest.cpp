@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -23,12 +22,8 @@ protected:
     void TearDown() override {
         if (app.Running())
             app.Stop();
-        if (HasFailure()) {
-            for (std::size_t i = 0; i < pictures.size(); ++i)
-                pictures[i].Save((desktop.Dir() / ("seen-" + std::to_string(i) + ".ppm")).string());
-            desktop.KeepFolder();
-            std::cerr << "pictures kept in " << desktop.Dir() << "\n";
-        }
+        if (HasFailure())
+            KeepPictures(desktop, pictures);
     }
 
     void Start(const DrillSettings& settings) {
