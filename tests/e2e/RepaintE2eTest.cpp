@@ -4,12 +4,12 @@
 // the note, its sound and its label, once.
 #include "CoverWindow.h"
 #include "DrillPicture.h"
+#include "Recording.h"
 #include "Solvaret.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -48,12 +48,8 @@ protected:
     void TearDown() override {
         if (app.Running())
             app.Stop();
-        if (HasFailure()) {
-            for (std::size_t i = 0; i < pictures.size(); ++i)
-                pictures[i].Save((desktop.Dir() / ("seen-" + std::to_string(i) + ".ppm")).string());
-            desktop.KeepFolder();
-            std::cerr << "pictures kept in " << desktop.Dir() << "\n";
-        }
+        if (HasFailure())
+            KeepPictures(desktop, pictures);
     }
 
     Seen Look() {
@@ -116,38 +112,11 @@ protected:
                 << "picture " << s - seen.begin() << " after the label: " << *s;
     }
 
-    // The first sample from index `from` on whose loudness reaches 1000 (about -30 dBFS), as a
-    // time after that index; nothing when none comes before `until`.
     std::optional<std::chrono::milliseconds> OnsetAfter(std::size_t from, Clock::time_point until) {
-        do {
-            std::this_thread::sleep_for(50ms);
-            const std::vector<std::int16_t> samples = desktop.RecordedSamples();
-            for (std::size_t i = from; i < samples.size(); ++i)
-                if (std::abs(static_cast<int>(samples[i])) >= 1000)
-                    return std::chrono::milliseconds((i - from) * 1000 /
-                                                     DesktopSession::kSampleRate);
-        } while (Clock::now() < until);
-        return std::nullopt;
+        return e2e::OnsetAfter(desktop, from, until);
     }
 
-    // Waits until the last half second of the recording is quiet (the note played has died
-    // away); false if it does not get there within `timeout`.
-    bool WaitForQuiet(std::chrono::milliseconds timeout = 8s) {
-        const auto until = Clock::now() + timeout;
-        constexpr std::size_t kSpan = DesktopSession::kSampleRate / 2;
-        do {
-            std::this_thread::sleep_for(100ms);
-            const std::vector<std::int16_t> samples = desktop.RecordedSamples();
-            if (samples.size() < kSpan)
-                continue;
-            int peak = 0;
-            for (std::size_t i = samples.size() - kSpan; i < samples.size(); ++i)
-                peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
-            if (peak < 300)
-                return true;
-        } while (Clock::now() < until);
-        return false;
-    }
+    bool WaitForQuiet() { return e2e::WaitForQuiet(desktop); }
 
     DesktopSession desktop;
     Process app;
@@ -194,7 +163,7 @@ TEST_F(RepaintOnDesktop, AboutBoxClosedOverTheViewSoundsTheNoteAgain) {
         std::this_thread::sleep_for(100ms);
     }
     ASSERT_FALSE(box.empty()) << "no About box";
-    // The menu that opened the box covered the view too: its repaint must have died away.
+    // Whatever sounded before the box opened must have died away.
     ASSERT_TRUE(WaitForQuiet()) << "still sounding under the box";
     const std::size_t opened = desktop.RecordedSamples().size();
     std::this_thread::sleep_for(1s);

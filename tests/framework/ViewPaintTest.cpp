@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QExposeEvent>
+#include <QMenu>
 #include <QWidget>
 #include <QWindow>
 
@@ -127,6 +128,40 @@ TEST_F(ViewPaintTest, AnExposeBesideTheViewLeavesItAlone) {
     Expose(host, QRegion(QRect(200, 200, 50, 50)));
     testing_support::Pump(30);
     EXPECT_EQ(view->draws, 0);
+}
+
+// A popup menu over the view: the window system exposes what the menu covered
+// when it closes, and the window's backing store shows that again unchanged, so
+// the view is not repainted. Anything beyond the menu's area still is.
+TEST_F(ViewPaintTest, AnExposeOnlyOfAMenusAreaLeavesTheViewAlone) {
+    QWidget* window = host.GetWidget();
+    QMenu menu(window);
+    menu.addAction("x");
+    menu.popup(window->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return menu.isVisible(); }));
+    const QRect area =
+        menu.geometry().translated(-window->mapToGlobal(QPoint())) & QRect(0, 0, 150, 150);
+    ASSERT_FALSE(area.isEmpty()) << "the menu is not over the view";
+    view->row = 20;
+
+    Expose(host, QRegion(area));
+    testing_support::Pump(30);
+    EXPECT_EQ(view->draws, 0) << "an open menu's area";
+    menu.hide();
+    Expose(host, QRegion(area));
+    testing_support::Pump(30);
+    EXPECT_EQ(view->draws, 0) << "the area of a menu that has just closed";
+    EXPECT_TRUE(RowIsBlack(10)) << "the picture was erased";
+
+    Expose(host, QRegion(area));
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return view->draws == 1; }))
+        << "a later expose of the same area, with no menu closed since";
+    menu.popup(window->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return menu.isVisible(); }));
+    menu.hide();
+    Expose(host, QRegion(area) + QRect(area.right() + 1, area.top(), 2, 2));
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return view->draws == 2; }))
+        << "an expose beyond the menu's area";
 }
 
 TEST_F(ViewPaintTest, ARepaintNestedInsideABoxThatARepaintOpenedDrawsCorrectly) {

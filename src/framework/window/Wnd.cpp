@@ -1,4 +1,5 @@
 #include "FrameExtents.h"
+#include "MenuBits.h"
 #include "ViewWidget.h"
 #include "WndBridge.h"
 
@@ -56,6 +57,7 @@ bool WndBridge::eventFilter(QObject* watched, QEvent* event) {
 void WndBridge::WatchExposure() {
     if (QWindow* handle = m_widget->window()->windowHandle()) {
         handle->installEventFilter(this); // once: a second install replaces the first
+        WatchMenus();
     }
 }
 
@@ -64,10 +66,11 @@ void WndBridge::Exposed(const QWindow* handle, const QExposeEvent* event) {
     // restored from the task bar, uncovered by another window) and has lost
     // what was there: as on Windows, the window is invalid with its background
     // to be erased. One expose, however many rectangles it gathers, makes one
-    // repaint; a restore comes with its expose, so it needs nothing else.
+    // repaint; a restore comes with its expose, so it needs nothing else. What
+    // a menu of this program uncovered has not been lost (see MenuBits.h).
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
-    const QRegion& region = event->region();
+    const QRegion region = OutsideMenus(handle, event->region());
     QT_WARNING_POP
     const QRect mine(m_widget->mapTo(m_widget->window(), QPoint()), m_widget->size());
     if (handle->isExposed() && m_widget->isVisible() && region.intersects(mine)) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -110,6 +111,13 @@ void Image::Save(const std::string& path) const {
 
 // xwd now and then fails with BadMatch on X_GetImage of the root window while windows come
 // and go; a second try then works.
+void KeepPictures(DesktopSession& desktop, const std::vector<Image>& pictures) {
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        pictures[i].Save((desktop.Dir() / ("seen-" + std::to_string(i) + ".ppm")).string());
+    desktop.KeepFolder();
+    std::cerr << "pictures kept in " << desktop.Dir() << "\n";
+}
+
 Image CaptureScreen(const DesktopSession& desktop) {
     const std::string errors = (desktop.Dir() / "screenshot.err").string();
     RunResult shot;

@@ -29,6 +29,10 @@ struct Image {
 // The whole screen, as xwd sees it.
 Image CaptureScreen(const DesktopSession& desktop);
 
+// After a failure: writes pictures as seen-0.ppm, seen-1.ppm, ... into the session's folder and
+// keeps the folder, saying where on standard error.
+void KeepPictures(DesktopSession& desktop, const std::vector<Image>& pictures);
+
 struct Geometry {
     int x = 0, y = 0; // absolute position of the client area
     int width = 0, height = 0;

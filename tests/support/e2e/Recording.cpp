@@ -1,0 +1,41 @@
+#include "Recording.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+namespace e2e {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+std::optional<std::chrono::milliseconds> OnsetAfter(const DesktopSession& desktop, std::size_t from,
+                                                    Clock::time_point until) {
+    do {
+        std::this_thread::sleep_for(50ms);
+        const std::vector<std::int16_t> samples = desktop.RecordedSamples();
+        for (std::size_t i = from; i < samples.size(); ++i)
+            if (std::abs(static_cast<int>(samples[i])) >= 1000)
+                return std::chrono::milliseconds((i - from) * 1000 / DesktopSession::kSampleRate);
+    } while (Clock::now() < until);
+    return std::nullopt;
+}
+
+bool WaitForQuiet(const DesktopSession& desktop, std::chrono::milliseconds timeout) {
+    const auto until = Clock::now() + timeout;
+    constexpr std::size_t kSpan = DesktopSession::kSampleRate / 2;
+    do {
+        std::this_thread::sleep_for(100ms);
+        const std::vector<std::int16_t> samples = desktop.RecordedSamples();
+        if (samples.size() < kSpan)
+            continue;
+        int peak = 0;
+        for (std::size_t i = samples.size() - kSpan; i < samples.size(); ++i)
+            peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+        if (peak < 300)
+            return true;
+    } while (Clock::now() < until);
+    return false;
+}
+
+} // namespace e2e
