@@ -39,9 +39,9 @@ protected:
     void Start(const DrillSettings& settings) {
         WriteSettings(desktop, settings);
         app = StartSolvaret(desktop);
-        std::optional<XWindow> found = XWindow::WaitForWindowOf(desktop, app.Pid(), 20s);
-        ASSERT_TRUE(found) << "no window mapped; program " << DescribeStatus(app.Stop()) << "\n"
-                           << SolvaretLog(desktop);
+        std::string failure;
+        std::optional<XWindow> found = WaitForMainWindow(desktop, app, failure);
+        ASSERT_TRUE(found) << failure;
         window.emplace(*found);
     }
 

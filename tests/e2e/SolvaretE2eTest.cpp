@@ -22,9 +22,9 @@ protected:
         WriteSettings(desktop, settings);
         startedAt = std::chrono::steady_clock::now();
         app = StartSolvaret(desktop, launch);
-        std::optional<XWindow> found = XWindow::WaitForWindowOf(desktop, app.Pid(), 20s);
-        ASSERT_TRUE(found) << "no window mapped; program " << DescribeStatus(app.Stop()) << "\n"
-                           << SolvaretLog(desktop);
+        std::string failure;
+        std::optional<XWindow> found = WaitForMainWindow(desktop, app, failure);
+        ASSERT_TRUE(found) << failure;
         window.emplace(*found);
         // The program asks the window manager for its frame before mapping, so the window
         // is 140 x 200 from its first appearance; pictures are taken of the settled window.

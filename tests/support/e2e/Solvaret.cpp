@@ -47,4 +47,13 @@ std::string SolvaretLog(const DesktopSession& desktop) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::optional<XWindow> WaitForMainWindow(const DesktopSession& desktop, Process& app,
+                                         std::string& failure) {
+    std::optional<XWindow> window = XWindow::WaitForWindowOf(desktop, app.Pid(), 20s);
+    if (!window)
+        failure =
+            "no window mapped; program " + DescribeStatus(app.Stop()) + "\n" + SolvaretLog(desktop);
+    return window;
+}
+
 } // namespace e2e

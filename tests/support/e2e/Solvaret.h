@@ -3,10 +3,12 @@
 //     e2e::DesktopSession desktop;
 //     e2e::WriteSettings(desktop, {.interval = 60000});
 //     e2e::Process app = e2e::StartSolvaret(desktop);
-//     auto window = e2e::XWindow::WaitForWindowOf(desktop, app.Pid(), 20s);
+//     std::string failure;
+//     auto window = e2e::WaitForMainWindow(desktop, app, failure); // nullopt: see failure
 #pragma once
 
 #include "DesktopSession.h"
+#include "XWindow.h"
 
 #include <optional>
 #include <string>
@@ -40,6 +42,11 @@ struct Launch {
 
 // Starts the program; its output goes to solvaret.out and solvaret.err in the session's folder.
 Process StartSolvaret(const DesktopSession& desktop, const Launch& launch = {});
+
+// The program's main window once it is mapped (20 s at most). When none comes, the program is
+// stopped and `failure` says how it ended and what it printed.
+std::optional<XWindow> WaitForMainWindow(const DesktopSession& desktop, Process& app,
+                                         std::string& failure);
 
 // The build folder of this tree.
 std::string BuildDir();
