@@ -1,7 +1,8 @@
 #include "JackServer.h"
 
-#include <RtMidi.h>
 #include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +11,8 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+
+#include <string>
 
 namespace practice_test {
 
@@ -53,13 +56,57 @@ JackServer::~JackServer() {
     }
 }
 
-MidiSender::MidiSender(const char* client) {
-    try {
-        m_out = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, client);
-        m_out->openVirtualPort("out");
-    } catch (const RtMidiError&) {
-        m_out.reset();
+// The JACK client behind a sender: messages go through a ring buffer to the
+// process callback, which writes them at the start of the next period.
+struct MidiSenderClient {
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+    jack_ringbuffer_t* queue = nullptr;
+
+    static int Process(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<MidiSenderClient*>(arg);
+        void* buffer = jack_port_get_buffer(self->port, frames);
+        jack_midi_clear_buffer(buffer);
+        unsigned char size = 0;
+        while (jack_ringbuffer_peek(self->queue, reinterpret_cast<char*>(&size), 1) == 1 &&
+               jack_ringbuffer_read_space(self->queue) >= 1u + size) {
+            unsigned char bytes[8] = {};
+            jack_ringbuffer_read_advance(self->queue, 1);
+            jack_ringbuffer_read(self->queue, reinterpret_cast<char*>(bytes), size);
+            jack_midi_event_write(buffer, 0, bytes, size);
+        }
+        return 0;
     }
+
+    ~MidiSenderClient() {
+        if (client != nullptr) {
+            jack_deactivate(client);
+            jack_client_close(client); // unregisters the port
+        }
+        if (queue != nullptr) {
+            jack_ringbuffer_free(queue);
+        }
+    }
+};
+
+MidiSender::MidiSender(const char* client) {
+    auto out = std::make_unique<MidiSenderClient>();
+    jack_status_t status{};
+    // JACK names a client's socket by the client's name, not the server's: a name of this
+    // process's own keeps test programs that run at once apart.
+    const std::string name = std::string(client) + "-" + std::to_string(::getpid());
+    out->client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+    if (out->client == nullptr) {
+        return;
+    }
+    out->queue = jack_ringbuffer_create(4096);
+    out->port = jack_port_register(out->client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    if (out->queue == nullptr || out->port == nullptr ||
+        jack_set_process_callback(out->client, &MidiSenderClient::Process, out.get()) != 0 ||
+        jack_activate(out->client) != 0) {
+        return;
+    }
+    m_out = std::move(out);
 }
 
 MidiSender::~MidiSender() = default;
@@ -74,8 +121,13 @@ void MidiSender::NoteOff(int key, int channel) {
 }
 
 void MidiSender::Send(std::vector<unsigned char> message) {
-    if (m_out) {
-        m_out->sendMessage(&message);
+    if (!m_out || message.empty() || message.size() > 8) {
+        return;
+    }
+    const auto size = static_cast<unsigned char>(message.size());
+    if (jack_ringbuffer_write_space(m_out->queue) >= 1u + size) {
+        jack_ringbuffer_write(m_out->queue, reinterpret_cast<const char*>(&size), 1);
+        jack_ringbuffer_write(m_out->queue, reinterpret_cast<const char*>(message.data()), size);
     }
 }
 

@@ -1,5 +1,7 @@
 // A private JACK server with the dummy driver, the MIDI system of the MIDI
 // tests, and a sender: a JACK client with one MIDI output port that plays keys.
+// The sender is written on JACK's own API so that it leaves as a client should
+// (deactivated before it is closed), which RtMidi's output does not do.
 #pragma once
 
 #include <QProcess>
@@ -8,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-class RtMidiOut;
-
 namespace practice_test {
+
+struct MidiSenderClient;
 
 class JackServer {
 public:
@@ -37,7 +39,7 @@ public:
     void Send(std::vector<unsigned char> message);
 
 private:
-    std::unique_ptr<RtMidiOut> m_out;
+    std::unique_ptr<MidiSenderClient> m_out;
 };
 
 } // namespace practice_test
