@@ -10,11 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -92,7 +96,7 @@ protected:
     void TearDown() override {
         KBGMClose();
         keepAwake.Stop();
-        if (HasFailure())
+        if (HasFailure() && desktop != nullptr) // null when the session did not start
             desktop->KeepFolder();
     }
     static void TearDownTestSuite() { s_sessions.clear(); }
@@ -214,35 +218,86 @@ private:
     std::vector<Process> m_loops;
 };
 
+// The time the hypervisor has kept from each CPU of this machine so far ("steal" in /proc/stat),
+// in clock ticks; all zero on a machine of its own.
+std::vector<long long> StolenTicks() {
+    std::ifstream stat("/proc/stat");
+    std::vector<long long> stolen;
+    for (std::string line; std::getline(stat, line);) {
+        if (line.rfind("cpu", 0) != 0 || line.size() < 4 || !std::isdigit(line[3]))
+            continue;
+        std::istringstream fields(line.substr(line.find(' ')));
+        long long field[8] = {};
+        for (long long& value : field)
+            fields >> value;
+        stolen.push_back(field[7]);
+    }
+    return stolen;
+}
+
+// The most any one CPU lost to the hypervisor between the two readings.
+std::chrono::milliseconds MostStolen(const std::vector<long long>& before,
+                                     const std::vector<long long>& after) {
+    long long most = 0;
+    for (std::size_t cpu = 0; cpu < std::min(before.size(), after.size()); ++cpu)
+        most = std::max(most, after[cpu] - before[cpu]);
+    return std::chrono::milliseconds(most * 1000 / sysconf(_SC_CLK_TCK));
+}
+
 // Inside a sounding note the signal never rests at zero for 1 ms: a run that long is a gap, the
 // server playing silence because the library's audio came late.
+//
+// In a virtual machine the host may also stop a CPU for a while; a server period missed then
+// is a gap too, the host's doing. So a take with gaps is taken again, up to three takes in all,
+// when some CPU lost 10 ms or more to the host during it. A gap in a take with no such loss
+// fails at once, and so does a gap in every take.
 TEST_P(OnSoundServer, NoGapInsideANoteUnderFullLoad) {
     const std::vector<std::string> stems = {"4A", "2C", "6C", "3E", "5G", "4C"};
     std::vector<std::uint32_t> sounds;
     for (const std::string& stem : stems)
         sounds.push_back(Load(stem));
-    std::size_t from = 0;
-    std::vector<std::int16_t> x;
-    {
-        CpuLoad load(desktop->Env());
-        std::this_thread::sleep_for(300ms);
-        from = desktop->RecordedSamples().size();
-        for (std::uint32_t sound : sounds) {
-            ASSERT_EQ(KBGMPlay(sound, 0), 0);
-            std::this_thread::sleep_for(1000ms); // the note lasts 1 s
-            KBGMStop();
-            std::this_thread::sleep_for(250ms);
+    constexpr int kTakes = 3;
+    constexpr auto kHostStall = 10ms;
+    for (int take = 1;; ++take) {
+        std::size_t from = 0;
+        std::vector<std::int16_t> x;
+        const std::vector<long long> stolenBefore = StolenTicks();
+        {
+            CpuLoad load(desktop->Env());
+            std::this_thread::sleep_for(300ms);
+            from = desktop->RecordedSamples().size();
+            for (std::uint32_t sound : sounds) {
+                ASSERT_EQ(KBGMPlay(sound, 0), 0);
+                std::this_thread::sleep_for(1000ms); // the note lasts 1 s
+                KBGMStop();
+                std::this_thread::sleep_for(250ms);
+            }
+            x = RecordFor(from, 200ms);
         }
-        x = RecordFor(from, 200ms);
-    }
-    const std::vector<std::size_t> onsets = Onsets(x, Frames(150ms));
-    ASSERT_EQ(onsets.size(), sounds.size()) << "one sound per play expected";
-    for (std::size_t i = 0; i < onsets.size(); ++i) {
-        // The held part of the note: from its start to 0.9 s.
-        const auto [longest, longestAt] = LongestRest(x, onsets[i], onsets[i] + Frames(900ms));
-        EXPECT_LT(longest, Frames(1ms))
-            << stems[i] << ": " << longest << " silent samples "
-            << static_cast<double>(longestAt - onsets[i]) / kRate * 1000 << " ms into the note";
+        const std::chrono::milliseconds stolen = MostStolen(stolenBefore, StolenTicks());
+        const std::vector<std::size_t> onsets = Onsets(x, Frames(150ms));
+        ASSERT_EQ(onsets.size(), sounds.size()) << "one sound per play expected";
+        std::ostringstream gaps;
+        for (std::size_t i = 0; i < onsets.size(); ++i) {
+            // The held part of the note: from its start to 0.9 s.
+            const auto [longest, longestAt] =
+                LongestRest(x, onsets[i], onsets[i] + Frames(900ms));
+            if (longest >= Frames(1ms))
+                gaps << stems[i] << ": " << longest << " silent samples "
+                     << static_cast<double>(longestAt - onsets[i]) / kRate * 1000
+                     << " ms into the note\n";
+        }
+        if (gaps.str().empty())
+            break;
+        if (stolen >= kHostStall && take < kTakes) {
+            std::printf("take %d had gaps while a CPU lost %lld ms to the host; again\n%s", take,
+                        static_cast<long long>(stolen.count()), gaps.str().c_str());
+            continue;
+        }
+        ADD_FAILURE() << "take " << take << " of " << kTakes << ", a CPU lost at most "
+                      << stolen.count() << " ms to the host:\n"
+                      << gaps.str();
+        break;
     }
 }
 

@@ -73,11 +73,13 @@ DesktopSession::DesktopSession(const SessionOptions& options)
         } else if (options.screen == Screen::Weston) {
             StartWeston();
         }
-        if (options.sound == SoundServer::PipeWire)
+        if (options.sound == SoundServer::PipeWire) {
             StartPipeWire();
-        else
+            StartRecorder(kGraphNeutralLatency);
+        } else {
             StartPulseAudio();
-        StartRecorder();
+            StartRecorder(kLowLatency);
+        }
     } catch (...) {
         StopAll();
         std::error_code ignored;
@@ -210,6 +212,10 @@ void DesktopSession::StartPipeWire() {
     if (!PollFor(10s, [&] { return fs::exists(m_dir / "runtime" / "pipewire-0"); }))
         throw std::runtime_error("PipeWire did not start: " + ReadAll(m_dir / "pipewire.err"));
     m_sessionManager = Process({"wireplumber"}, m_env, Logged("wireplumber"));
+    // The folder of the PulseAudio socket comes first: pactl below makes it too, and
+    // pipewire-pulse gives up when the folder appears between its look and its mkdir.
+    fs::create_directory(m_dir / "runtime" / "pulse");
+    fs::permissions(m_dir / "runtime" / "pulse", fs::perms::owner_all);
     m_pulseServer = Process({"pipewire-pulse"}, m_env, Logged("pipewire-pulse"));
     const bool up = PollFor(15s, [&] {
         return Run({"pactl", "info"}).output.find("PipeWire") != std::string::npos;
@@ -238,15 +244,16 @@ void DesktopSession::KillSoundServer() {
 
 void DesktopSession::StartSoundServer() {
     StartPulseAudio();
-    StartRecorder();
+    StartRecorder(kLowLatency);
 }
 
-// parec records the null sink's monitor from before anything plays.
-void DesktopSession::StartRecorder() {
+// parec records the null sink's monitor from before anything plays, `latency` behind it.
+void DesktopSession::StartRecorder(std::chrono::milliseconds latency) {
     StartOptions options = Logged("recorder");
     options.outputPath = (m_dir / "cap.raw").string();
     m_recorder = Process({"parec", "-d", "cap.monitor", "--format=s16le", "--rate=48000",
-                          "--channels=1", "--raw", "--latency-msec=20"},
+                          "--channels=1", "--raw",
+                          "--latency-msec=" + std::to_string(latency.count())},
                          m_env, options);
     const bool recording = PollFor(10s, [&] {
         return !Run({"pactl", "list", "short", "source-outputs"}).output.empty();

@@ -18,6 +18,7 @@
 
 #include "Process.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -78,7 +79,12 @@ private:
     void StartWeston();
     void StartPulseAudio();
     void StartPipeWire();
-    void StartRecorder();
+    // The recorder's latency. PulseAudio gives each stream its own, and 20 ms keeps the
+    // recording close behind the sink. On PipeWire the smallest latency a stream asks for
+    // sets the period of the whole graph: the recorder asks for more than the program's stream
+    // does (50 ms), so the graph runs at the period the program itself brings about.
+    static constexpr std::chrono::milliseconds kLowLatency{20}, kGraphNeutralLatency{100};
+    void StartRecorder(std::chrono::milliseconds latency);
     void StopAll();
     StartOptions Logged(const std::string& name) const;
 
