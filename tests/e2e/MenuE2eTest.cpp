@@ -27,12 +27,8 @@ protected:
     }
 
     void Start(const DrillSettings& settings) {
-        WriteSettings(desktop, settings);
-        app = StartSolvaret(desktop);
-        std::string failure;
-        std::optional<XWindow> found = WaitForMainWindow(desktop, app, failure);
-        ASSERT_TRUE(found) << failure;
-        window.emplace(*found);
+        const std::string failure = StartToMainWindow(desktop, settings, app, window);
+        ASSERT_TRUE(window) << failure;
         const auto until = Clock::now() + 15s;
         while (!NoteOneWithLabel() && Clock::now() < until)
             std::this_thread::sleep_for(100ms);

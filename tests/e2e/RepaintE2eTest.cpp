@@ -37,12 +37,8 @@ std::ostream& operator<<(std::ostream& out, const Seen& seen) {
 class RepaintOnDesktop : public ::testing::Test {
 protected:
     void Start(const DrillSettings& settings) {
-        WriteSettings(desktop, settings);
-        app = StartSolvaret(desktop);
-        std::string failure;
-        std::optional<XWindow> found = WaitForMainWindow(desktop, app, failure);
-        ASSERT_TRUE(found) << failure;
-        window.emplace(*found);
+        const std::string failure = StartToMainWindow(desktop, settings, app, window);
+        ASSERT_TRUE(window) << failure;
     }
 
     void TearDown() override {

@@ -19,13 +19,9 @@ constexpr int kOuterWidth = 140, kOuterHeight = 200;
 class SolvaretOnDesktop : public ::testing::Test {
 protected:
     void Start(const DrillSettings& settings = {}, const Launch& launch = {}) {
-        WriteSettings(desktop, settings);
         startedAt = std::chrono::steady_clock::now();
-        app = StartSolvaret(desktop, launch);
-        std::string failure;
-        std::optional<XWindow> found = WaitForMainWindow(desktop, app, failure);
-        ASSERT_TRUE(found) << failure;
-        window.emplace(*found);
+        const std::string failure = StartToMainWindow(desktop, settings, app, window, launch);
+        ASSERT_TRUE(window) << failure;
         // The program asks the window manager for its frame before mapping, so the window
         // is 140 x 200 from its first appearance; pictures are taken of the settled window.
         firstOuterSize = window->OuterSize();

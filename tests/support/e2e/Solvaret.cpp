@@ -56,4 +56,15 @@ std::optional<XWindow> WaitForMainWindow(const DesktopSession& desktop, Process&
     return window;
 }
 
+std::string StartToMainWindow(const DesktopSession& desktop, const DrillSettings& settings,
+                              Process& app, std::optional<XWindow>& window, const Launch& launch) {
+    WriteSettings(desktop, settings);
+    app = StartSolvaret(desktop, launch);
+    std::string failure;
+    window.reset();
+    if (std::optional<XWindow> found = WaitForMainWindow(desktop, app, failure))
+        window.emplace(*found);
+    return failure;
+}
+
 } // namespace e2e

@@ -1,10 +1,10 @@
 // Starting the real program inside a DesktopSession, with settings of the test's choosing.
 //
 //     e2e::DesktopSession desktop;
-//     e2e::WriteSettings(desktop, {.interval = 60000});
-//     e2e::Process app = e2e::StartSolvaret(desktop);
-//     std::string failure;
-//     auto window = e2e::WaitForMainWindow(desktop, app, failure); // nullopt: see failure
+//     e2e::Process app;
+//     std::optional<e2e::XWindow> window;
+//     std::string failure = e2e::StartToMainWindow(desktop, {.interval = 60000}, app, window);
+//     // no window: failure says how the program ended
 #pragma once
 
 #include "DesktopSession.h"
@@ -47,6 +47,13 @@ Process StartSolvaret(const DesktopSession& desktop, const Launch& launch = {});
 // stopped and `failure` says how it ended and what it printed.
 std::optional<XWindow> WaitForMainWindow(const DesktopSession& desktop, Process& app,
                                          std::string& failure);
+
+// WriteSettings, StartSolvaret and WaitForMainWindow in one: the program goes into `app` and its
+// main window into `window`. When no window comes, `window` is empty and the result says how the
+// program ended.
+std::string StartToMainWindow(const DesktopSession& desktop, const DrillSettings& settings,
+                              Process& app, std::optional<XWindow>& window,
+                              const Launch& launch = {});
 
 // The build folder of this tree.
 std::string BuildDir();
