@@ -161,10 +161,10 @@ TEST_F(RepaintOnDesktop, AboutBoxClosedOverTheViewSoundsTheNoteAgain) {
     ASSERT_FALSE(box.empty()) << "no About box";
     // Whatever sounded before the box opened must have died away.
     ASSERT_TRUE(WaitForQuiet()) << "still sounding under the box";
-    const std::size_t opened = desktop.RecordedSamples().size();
+    const std::size_t opened = desktop.RecordedCount();
     std::this_thread::sleep_for(1s);
     EXPECT_FALSE(OnsetAfter(opened, Clock::now())) << "a sound while the box covered the view";
-    const std::size_t closed = desktop.RecordedSamples().size();
+    const std::size_t closed = desktop.RecordedCount();
     ASSERT_TRUE(window->Xdotool({"windowactivate", "--sync", box.c_str()}).Succeeded());
     ASSERT_TRUE(window->Xdotool({"key", "Escape"}).Succeeded());
     const auto onset = OnsetAfter(closed, Clock::now() + 5s);
@@ -185,7 +185,7 @@ TEST_F(RepaintOnDesktop, UncoveringTheViewRepeatsNoteSoundAndLabelOnce) {
     const Image covered = window->Capture();
     ASSERT_EQ(covered.Luma(covered.width / 2, covered.height / 2), CoverWindow::kGrey)
         << "not covered";
-    const std::size_t uncovered = desktop.RecordedSamples().size();
+    const std::size_t uncovered = desktop.RecordedCount();
     cover.Unmap();
     ExpectNoteOneAloneThenLabel(WatchUntilLabelHeld(2s), 900ms);
     const auto onset = OnsetAfter(uncovered, Clock::now() + 3s);

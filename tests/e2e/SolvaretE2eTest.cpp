@@ -80,9 +80,8 @@ protected:
         int peak = 0;
         while (peak < 1000 && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(100ms);
-            const std::vector<std::int16_t> samples = desktop.RecordedSamples();
-            for (std::size_t i = from; i < samples.size(); ++i)
-                peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+            for (const std::int16_t sample : desktop.RecordedSamples(from))
+                peak = std::max(peak, std::abs(static_cast<int>(sample)));
         }
         return peak;
     }
@@ -242,7 +241,7 @@ TEST_F(SolvaretOnDesktop, FirstRepaintShowsStaffTicksNoteOneAndLabel) {
 }
 
 TEST_F(SolvaretOnDesktop, SoundReachesTheSinkSoonAfterStart) {
-    const std::size_t before = desktop.RecordedSamples().size();
+    const std::size_t before = desktop.RecordedCount();
     ASSERT_NO_FATAL_FAILURE(Start());
     const int peak = PeakSince(before, startedAt + 8s);
     EXPECT_GE(peak, 1000) << "the sink's monitor stayed silent (peak " << peak << ")\n"
@@ -256,7 +255,7 @@ TEST_F(SolvaretOnDesktop, InstalledProgramFindsItsSamplesFromAnyFolder) {
     const RunResult installed =
         desktop.Run({"cmake", "--install", BuildDir(), "--prefix", prefix.string()}, 60s);
     ASSERT_TRUE(installed.Succeeded()) << installed.output;
-    const std::size_t before = desktop.RecordedSamples().size();
+    const std::size_t before = desktop.RecordedCount();
     ASSERT_NO_FATAL_FAILURE(Start({}, {.program = (prefix / "bin" / "solvaret").string(),
                                        .cwd = desktop.Dir().string(),
                                        .args = {}}));

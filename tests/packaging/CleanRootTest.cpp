@@ -119,7 +119,7 @@ TEST(CleanDebianRoot, InstalledPackageRunsWithItsWindowSamplesAndSound) {
         "exec chroot \"$1\" sh -c \"cd / && exec /usr/bin/solvaret\"' sh " +
         r + " '" + session.string() + "'";
     e2e::Environment env = desktop.Env();
-    const std::size_t before = desktop.RecordedSamples().size();
+    const std::size_t before = desktop.RecordedCount();
     e2e::Process app({"sh", "-c", run}, env,
                      {.cwd = {},
                       .outputPath = (session / "solvaret.out").string(),
@@ -143,9 +143,8 @@ TEST(CleanDebianRoot, InstalledPackageRunsWithItsWindowSamplesAndSound) {
     int peak = 0;
     const auto soundUntil = std::chrono::steady_clock::now() + 10s;
     while (peak < 1000 && std::chrono::steady_clock::now() < soundUntil) {
-        const std::vector<std::int16_t> samples = desktop.RecordedSamples();
-        for (std::size_t i = before; i < samples.size(); ++i)
-            peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+        for (const std::int16_t sample : desktop.RecordedSamples(before))
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
         std::this_thread::sleep_for(200ms);
     }
     EXPECT_GE(peak, 1000) << "no sound on the null sink (peak " << peak << ")\n" << log();

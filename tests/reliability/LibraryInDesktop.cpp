@@ -30,13 +30,13 @@ long FirstLoud(const std::vector<std::int16_t>& samples, std::size_t from) {
 std::optional<LibraryInDesktop::Clock::duration>
 LibraryInDesktop::PlayUntilHeard(std::uint32_t sound, std::chrono::milliseconds within) {
     const auto start = Clock::now();
-    const std::size_t from = m_desktop->RecordedSamples().size();
+    const std::size_t from = m_desktop->RecordedCount();
     while (Clock::now() - start < within) {
         KBGMStop();
         KBGMPlay(sound, 0);
         for (int i = 0; i < 5; ++i) {
             std::this_thread::sleep_for(20ms);
-            if (FirstLoud(m_desktop->RecordedSamples(), from) >= 0)
+            if (FirstLoud(m_desktop->RecordedSamples(from)) >= 0)
                 return Clock::now() - start;
         }
     }
@@ -47,8 +47,8 @@ std::optional<std::vector<float>> LibraryInDesktop::WaitForSound(std::size_t fro
                                                                  std::size_t length,
                                                                  std::chrono::milliseconds within) {
     for (const auto until = Clock::now() + within; Clock::now() < until;) {
-        const std::vector<std::int16_t> samples = m_desktop->RecordedSamples();
-        const long onset = FirstLoud(samples, from);
+        const std::vector<std::int16_t> samples = m_desktop->RecordedSamples(from);
+        const long onset = FirstLoud(samples);
         if (onset >= 0 && samples.size() >= std::size_t(onset) + length) {
             std::vector<float> sound(length);
             for (std::size_t i = 0; i < length; ++i)

@@ -19,6 +19,7 @@
 #include "Process.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -56,8 +57,11 @@ public:
     // Keeps the session's folder after the end, for a look at what went wrong.
     void KeepFolder() { m_keep = true; }
 
-    // Every sample recorded from the null sink's monitor so far.
-    std::vector<std::int16_t> RecordedSamples() const;
+    // The samples recorded from the null sink's monitor so far, from sample number `from` on
+    // (none when fewer were recorded), read from the file without the part before it.
+    std::vector<std::int16_t> RecordedSamples(std::size_t from = 0) const;
+    // How many samples were recorded so far, without reading them.
+    std::size_t RecordedCount() const;
     static constexpr int kSampleRate = 48000;
 
     // The sound server going away as a crash would (SIGKILL), and starting again on the same

@@ -13,10 +13,10 @@ std::optional<std::chrono::milliseconds> OnsetAfter(const DesktopSession& deskto
                                                     Clock::time_point until) {
     do {
         std::this_thread::sleep_for(50ms);
-        const std::vector<std::int16_t> samples = desktop.RecordedSamples();
-        for (std::size_t i = from; i < samples.size(); ++i)
+        const std::vector<std::int16_t> samples = desktop.RecordedSamples(from);
+        for (std::size_t i = 0; i < samples.size(); ++i)
             if (std::abs(static_cast<int>(samples[i])) >= 1000)
-                return std::chrono::milliseconds((i - from) * 1000 / DesktopSession::kSampleRate);
+                return std::chrono::milliseconds(i * 1000 / DesktopSession::kSampleRate);
     } while (Clock::now() < until);
     return std::nullopt;
 }
@@ -26,8 +26,11 @@ bool WaitForQuiet(const DesktopSession& desktop, std::chrono::milliseconds timeo
     constexpr std::size_t kSpan = DesktopSession::kSampleRate / 2;
     do {
         std::this_thread::sleep_for(100ms);
-        const std::vector<std::int16_t> samples = desktop.RecordedSamples();
-        if (samples.size() < kSpan)
+        const std::size_t count = desktop.RecordedCount();
+        if (count < kSpan)
+            continue;
+        const std::vector<std::int16_t> samples = desktop.RecordedSamples(count - kSpan);
+        if (samples.size() < kSpan) // the recording started afresh meanwhile
             continue;
         int peak = 0;
         for (std::size_t i = samples.size() - kSpan; i < samples.size(); ++i)
