@@ -54,24 +54,12 @@ protected:
     // The outer size once it is 140 x 200, or the last one seen when it does not get there:
     // the window manager adds its frame after mapping, which the program then allows for.
     std::pair<int, int> SettledOuterSize(std::chrono::milliseconds timeout = 3s) {
-        return PollOuterSize(timeout, true);
+        return window->PollOuterSize({kOuterWidth, kOuterHeight}, timeout, true);
     }
 
     // Polls the outer size for a while; the first size other than 140 x 200, or that size.
     std::pair<int, int> OuterSizeOver(std::chrono::milliseconds span) {
-        return PollOuterSize(span, false);
-    }
-
-    std::pair<int, int> PollOuterSize(std::chrono::milliseconds span, bool untilRight) {
-        const auto until = std::chrono::steady_clock::now() + span;
-        std::pair<int, int> size;
-        do {
-            size = window->OuterSize();
-            if ((size == std::pair{kOuterWidth, kOuterHeight}) == untilRight)
-                return size;
-            std::this_thread::sleep_for(50ms);
-        } while (std::chrono::steady_clock::now() < until);
-        return size;
+        return window->PollOuterSize({kOuterWidth, kOuterHeight}, span, false);
     }
 
     // The loudest sample recorded after sample number from, polled until it reaches 1000

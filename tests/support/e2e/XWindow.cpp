@@ -223,6 +223,19 @@ std::pair<int, int> XWindow::OuterSize() const {
     return {g.width + e.left + e.right, g.height + e.top + e.bottom};
 }
 
+std::pair<int, int> XWindow::PollOuterSize(std::pair<int, int> size, std::chrono::milliseconds span,
+                                           bool untilSize) const {
+    const auto until = std::chrono::steady_clock::now() + span;
+    std::pair<int, int> seen;
+    do {
+        seen = OuterSize();
+        if ((seen == size) == untilSize)
+            return seen;
+        std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < until);
+    return seen;
+}
+
 Image XWindow::Capture() const {
     const Geometry g = GetGeometry();
     return CaptureScreen(m_desktop).Crop(g.x, g.y, g.width, g.height);

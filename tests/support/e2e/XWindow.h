@@ -69,6 +69,10 @@ public:
     std::optional<FrameExtents> Extents() const;
     // Client area plus frame extents: the outer size on screen.
     std::pair<int, int> OuterSize() const;
+    // The outer size, polled for up to span: the first that is (untilSize) or is not (otherwise)
+    // size, else the last one seen.
+    std::pair<int, int> PollOuterSize(std::pair<int, int> size, std::chrono::milliseconds span,
+                                      bool untilSize) const;
     // The client area's pixels, cut out of a screenshot.
     Image Capture() const;
     // Geometry, frame, state and size hints as xwininfo and xprop give them, for failure
