@@ -105,7 +105,7 @@ TEST_F(MenuOnDesktop, AboutFromTheHelpMenuSoundsTheNoteOnlyWhenTheBoxCloses) {
     const std::size_t chosen = desktop.RecordedCount();
     ASSERT_TRUE(window->Xdotool({"key", "alt+h", "a"}).Succeeded());
     const std::optional<XWindow> box =
-        XWindow::WaitForCaptioned(desktop, app.Pid(), "Solvaretのﾊﾞｰｼﾞｮﾝ情報", 10s);
+        XWindow::WaitForCaptioned(desktop, app.Pid(), kAboutCaption, 10s);
     ASSERT_TRUE(box) << "no About box";
     std::this_thread::sleep_for(1s);
     EXPECT_FALSE(OnsetAfter(desktop, chosen, Clock::now() + 1s))

@@ -55,6 +55,9 @@ std::string StartToMainWindow(const DesktopSession& desktop, const DrillSettings
                               Process& app, std::optional<XWindow>& window,
                               const Launch& launch = {});
 
+// The caption of the program's About box.
+inline constexpr const char* kAboutCaption = "Solvaretのﾊﾞｰｼﾞｮﾝ情報";
+
 // The build folder of this tree.
 std::string BuildDir();
 
