@@ -75,13 +75,7 @@ protected:
             session = std::make_unique<DesktopSession>(
                 SessionOptions{.screen = Screen::None, .sound = GetParam()});
         desktop = session.get();
-        for (const char* name : {"XDG_RUNTIME_DIR", "HOME", "DBUS_SESSION_BUS_ADDRESS"}) {
-            if (const auto value = desktop->Env().Get(name))
-                setenv(name, value->c_str(), 1);
-            else
-                unsetenv(name);
-        }
-        unsetenv("PULSE_SERVER");
+        UseSessionSound(*desktop, {"XDG_RUNTIME_DIR", "HOME", "DBUS_SESSION_BUS_ADDRESS"});
         // A silent stream keeps the sink running, so that the recording follows the clock.
         keepAwake = Process({"pacat", "-p", "-d", "cap", "--raw", "--format=s16le", "--rate=48000",
                              "--channels=1", "/dev/zero"},
@@ -279,8 +273,7 @@ TEST_P(OnSoundServer, NoGapInsideANoteUnderFullLoad) {
         std::ostringstream gaps;
         for (std::size_t i = 0; i < onsets.size(); ++i) {
             // The held part of the note: from its start to 0.9 s.
-            const auto [longest, longestAt] =
-                LongestRest(x, onsets[i], onsets[i] + Frames(900ms));
+            const auto [longest, longestAt] = LongestRest(x, onsets[i], onsets[i] + Frames(900ms));
             if (longest >= Frames(1ms))
                 gaps << stems[i] << ": " << longest << " silent samples "
                      << static_cast<double>(longestAt - onsets[i]) / kRate * 1000

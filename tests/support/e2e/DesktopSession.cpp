@@ -50,6 +50,16 @@ const char* Name(SoundServer server) {
     return server == SoundServer::PipeWire ? "PipeWire" : "PulseAudio";
 }
 
+void UseSessionSound(const DesktopSession& desktop, const std::vector<const char*>& names) {
+    for (const char* name : names) {
+        if (const auto value = desktop.Env().Get(name))
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    unsetenv("PULSE_SERVER");
+}
+
 DesktopSession::DesktopSession(const SessionOptions& options)
     : m_dir(MakeSessionDir()), m_env(Environment::Inherited()) {
     try {

@@ -101,4 +101,9 @@ private:
     Process m_x, m_wm, m_bus, m_sound, m_sessionManager, m_pulseServer, m_recorder;
 };
 
+// Points this process's own sound-server clients at the session: each of `names` set to its
+// value in the session's environment, or removed where the session has none, and PULSE_SERVER
+// removed.
+void UseSessionSound(const DesktopSession& desktop, const std::vector<const char*>& names);
+
 } // namespace e2e
