@@ -5,6 +5,7 @@
 #include "DesktopSession.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,11 @@ public:
     // The mapped top-level window of a process (by _NET_WM_PID), once it has one.
     static std::optional<XWindow> WaitForWindowOf(const DesktopSession& desktop, pid_t pid,
                                                   std::chrono::milliseconds timeout);
+
+    // The first mapped window of a process that passes check, polled until timeout.
+    static std::optional<XWindow>
+    WaitForWindowWhere(const DesktopSession& desktop, pid_t pid, std::chrono::milliseconds timeout,
+                       const std::function<bool(const XWindow&)>& check);
 
     // The first mapped window of a process whose _NET_WM_NAME is caption.
     static std::optional<XWindow> WaitForCaptioned(const DesktopSession& desktop, pid_t pid,
