@@ -7,6 +7,7 @@
 // starts from a fresh copy of the root. When the root cannot be made (no debootstrap, no
 // mirror, not root), the test is skipped and says what it did not try.
 #include "DesktopSession.h"
+#include "MakePackage.h"
 #include "XWindow.h"
 
 #include <gtest/gtest.h>
@@ -64,15 +65,10 @@ std::string MakeBaseRoot() {
 
 // The package of this build, made afresh.
 fs::path MakePackage(const fs::path& out) {
-    const e2e::RunResult made =
-        e2e::Run({"cpack", "--config", (kBuild / "CPackConfig.cmake").string(), "-G", "DEB", "-B",
-                  out.string()},
-                 e2e::Environment::Inherited(), 300s);
+    const auto [made, debs] =
+        packaging::MakeDebianPackage(kBuild, out, e2e::Environment::Inherited());
     EXPECT_TRUE(made.Succeeded()) << made.output;
-    for (const auto& entry : fs::directory_iterator(out))
-        if (entry.path().extension() == ".deb")
-            return entry.path();
-    return {};
+    return debs.empty() ? fs::path() : debs.front();
 }
 
 TEST(CleanDebianRoot, InstalledPackageRunsWithItsWindowSamplesAndSound) {
