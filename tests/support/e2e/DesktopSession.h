@@ -74,9 +74,6 @@ public:
     RunResult Run(const std::vector<std::string>& argv,
                   std::chrono::milliseconds timeout = 10s) const;
 
-    // The Wayland socket's name under weston, else empty.
-    const std::string& WaylandDisplay() const { return m_wayland; }
-
 private:
     void StartX();
     void StartWindowManager();
