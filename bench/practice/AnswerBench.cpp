@@ -163,9 +163,9 @@ int main(int argc, char** argv) {
         RtMidiOut sender(RtMidi::UNIX_JACK, "bench-keyboard");
         sender.openVirtualPort("out");
 
-        e2e::WriteSettings(desktop, {.soundOn = 0, .wordOn = 1, .upNoteOnly = 0, .interval = 2500});
-        std::ofstream(desktop.ConfigHome() / "Solvaret" / "Solvaret.ini", std::ios::app)
-            << "[Practice]\nAnswerMode=1\n";
+        e2e::WriteSettings(
+            desktop,
+            {.soundOn = 0, .wordOn = 1, .upNoteOnly = 0, .interval = 2500, .answerMode = 1});
         e2e::Process app({e2e::SolvaretProgram()}, env,
                          {.cwd = e2e::BuildDir(), .outputPath = "", .errorPath = "", .passFd = -1});
         auto window = e2e::XWindow::WaitForWindowOf(desktop, app.Pid(), 20s);

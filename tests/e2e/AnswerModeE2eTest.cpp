@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <thread>
 
 namespace e2e {
@@ -33,12 +32,12 @@ bool DarkRows(const Image& shot, Point origin, int y0, int y1) {
 
 TEST(AnswerModeE2e, ANoteWaitsWithoutItsLabelAndALetterKeyBringsItWithTheLineUnderIt) {
     DesktopSession desktop;
-    WriteSettings(desktop, {.soundOn = 0, .wordOn = 1, .upNoteOnly = 0, .interval = 4000});
-    std::ofstream(desktop.ConfigHome() / "Solvaret" / "Solvaret.ini", std::ios::app)
-        << "[Practice]\nAnswerMode=1\n";
-    Process app = StartSolvaret(desktop);
-    auto window = XWindow::WaitForWindowOf(desktop, app.Pid(), 20s);
-    ASSERT_TRUE(window) << SolvaretLog(desktop);
+    Process app;
+    std::optional<XWindow> window;
+    const std::string failure = StartToMainWindow(
+        desktop, {.soundOn = 0, .wordOn = 1, .upNoteOnly = 0, .interval = 4000, .answerMode = 1},
+        app, window);
+    ASSERT_TRUE(window) << failure;
     window->Xdotool({"windowactivate", "--sync", "%w"});
     // The first tick comes after 4 s: then the note waits (3.5 s) with no label.
     std::optional<int> note;

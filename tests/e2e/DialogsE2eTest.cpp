@@ -119,11 +119,8 @@ TEST_F(DialogsOnDesktop, OptionsCheckBoxesShowTheirWholeIndicator) {
         y = bottom + 2;
     }
     EXPECT_EQ(found, 3) << "three check boxes";
-    if (::testing::Test::HasFailure()) {
-        shot.Save((desktop.Dir() / "options.ppm").string());
-        desktop.KeepFolder();
-        std::cerr << "picture kept in " << (desktop.Dir() / "options.ppm") << "\n";
-    }
+    if (::testing::Test::HasFailure())
+        KeepPictures(desktop, {shot});
 }
 
 } // namespace

@@ -61,15 +61,7 @@ protected:
     }
     // The outer size, polled: the first that is (or is not) 140 x 200, else the last one.
     std::pair<int, int> SizeAfter(std::chrono::milliseconds span, bool untilRight) {
-        const auto until = std::chrono::steady_clock::now() + span;
-        std::pair<int, int> size;
-        do {
-            size = window->OuterSize();
-            if ((size == kOuter) == untilRight)
-                return size;
-            std::this_thread::sleep_for(50ms);
-        } while (std::chrono::steady_clock::now() < until);
-        return size;
+        return window->PollOuterSize(kOuter, span, untilRight);
     }
     // The outer size, once the window manager and the program are through with a change.
     void ExpectPinnedAfterwards() {

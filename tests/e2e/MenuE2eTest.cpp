@@ -82,7 +82,7 @@ TEST_F(MenuOnDesktop, FileMenuClosedOverTheViewKeepsItsPictureAndSoundsNothing) 
     std::this_thread::sleep_for(300ms);
     ASSERT_FALSE(NoteOneWithLabel()) << "the menu does not cover the view";
 
-    const std::size_t closed = desktop.RecordedSamples().size();
+    const std::size_t closed = desktop.RecordedCount();
     ASSERT_TRUE(window->Xdotool({"key", "Escape"}).Succeeded());
     ASSERT_TRUE(WaitForOtherWindows(false)) << "the File menu did not close";
     // Through more than the pause a repaint would wait.
@@ -102,15 +102,15 @@ TEST_F(MenuOnDesktop, FileMenuClosedOverTheViewKeepsItsPictureAndSoundsNothing) 
 // note once, when the box closes, and not when the menu closed.
 TEST_F(MenuOnDesktop, AboutFromTheHelpMenuSoundsTheNoteOnlyWhenTheBoxCloses) {
     ASSERT_NO_FATAL_FAILURE(Start({.interval = 60000}));
-    const std::size_t chosen = desktop.RecordedSamples().size();
+    const std::size_t chosen = desktop.RecordedCount();
     ASSERT_TRUE(window->Xdotool({"key", "alt+h", "a"}).Succeeded());
     const std::optional<XWindow> box =
-        XWindow::WaitForCaptioned(desktop, app.Pid(), "Solvaretのﾊﾞｰｼﾞｮﾝ情報", 10s);
+        XWindow::WaitForCaptioned(desktop, app.Pid(), kAboutCaption, 10s);
     ASSERT_TRUE(box) << "no About box";
     std::this_thread::sleep_for(1s);
     EXPECT_FALSE(OnsetAfter(desktop, chosen, Clock::now() + 1s))
         << "the note sounded when the menu closed";
-    const std::size_t closed = desktop.RecordedSamples().size();
+    const std::size_t closed = desktop.RecordedCount();
     ASSERT_TRUE(box->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
     ASSERT_TRUE(box->Xdotool({"key", "Escape"}).Succeeded());
     const auto onset = OnsetAfter(desktop, closed, Clock::now() + 5s);

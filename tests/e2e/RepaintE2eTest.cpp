@@ -108,12 +108,6 @@ protected:
                 << "picture " << s - seen.begin() << " after the label: " << *s;
     }
 
-    std::optional<std::chrono::milliseconds> OnsetAfter(std::size_t from, Clock::time_point until) {
-        return e2e::OnsetAfter(desktop, from, until);
-    }
-
-    bool WaitForQuiet() { return e2e::WaitForQuiet(desktop); }
-
     DesktopSession desktop;
     Process app;
     std::optional<XWindow> window;
@@ -144,30 +138,22 @@ TEST_F(RepaintOnDesktop, RestoredWindowShowsNoteOneAloneDuringThePause) {
 // note at once.
 TEST_F(RepaintOnDesktop, AboutBoxClosedOverTheViewSoundsTheNoteAgain) {
     ASSERT_NO_FATAL_FAILURE(Start({}));
-    ASSERT_TRUE(WaitForQuiet()) << "the first note did not die away";
+    ASSERT_TRUE(WaitForQuiet(desktop)) << "the first note did not die away";
     ASSERT_TRUE(window->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
     ASSERT_TRUE(window->Xdotool({"key", "alt+h", "a"}).Succeeded());
-    std::string box;
-    const auto until = Clock::now() + 10s;
-    while (box.empty() && Clock::now() < until) {
-        const RunResult found =
-            desktop.Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(app.Pid())});
-        std::istringstream ids(found.output);
-        for (std::string id; ids >> id;)
-            if (id != window->Id())
-                box = id;
-        std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_FALSE(box.empty()) << "no About box";
+    const std::optional<XWindow> box =
+        XWindow::WaitForCaptioned(desktop, app.Pid(), kAboutCaption, 10s);
+    ASSERT_TRUE(box) << "no About box";
     // Whatever sounded before the box opened must have died away.
-    ASSERT_TRUE(WaitForQuiet()) << "still sounding under the box";
-    const std::size_t opened = desktop.RecordedSamples().size();
+    ASSERT_TRUE(WaitForQuiet(desktop)) << "still sounding under the box";
+    const std::size_t opened = desktop.RecordedCount();
     std::this_thread::sleep_for(1s);
-    EXPECT_FALSE(OnsetAfter(opened, Clock::now())) << "a sound while the box covered the view";
-    const std::size_t closed = desktop.RecordedSamples().size();
-    ASSERT_TRUE(window->Xdotool({"windowactivate", "--sync", box.c_str()}).Succeeded());
+    EXPECT_FALSE(OnsetAfter(desktop, opened, Clock::now()))
+        << "a sound while the box covered the view";
+    const std::size_t closed = desktop.RecordedCount();
+    ASSERT_TRUE(window->Xdotool({"windowactivate", "--sync", box->Id()}).Succeeded());
     ASSERT_TRUE(window->Xdotool({"key", "Escape"}).Succeeded());
-    const auto onset = OnsetAfter(closed, Clock::now() + 5s);
+    const auto onset = OnsetAfter(desktop, closed, Clock::now() + 5s);
     ASSERT_TRUE(onset) << "no sound after the box closed\n" << SolvaretLog(desktop);
     EXPECT_LE(*onset, 1500ms);
 }
@@ -177,7 +163,7 @@ TEST_F(RepaintOnDesktop, AboutBoxClosedOverTheViewSoundsTheNoteAgain) {
 TEST_F(RepaintOnDesktop, UncoveringTheViewRepeatsNoteSoundAndLabelOnce) {
     ASSERT_NO_FATAL_FAILURE(Start({.sinterval = 1500}));
     ASSERT_TRUE(LabelSeen(WatchUntilLabelHeld(0ms))) << "the first label did not appear";
-    ASSERT_TRUE(WaitForQuiet()) << "the first note did not die away";
+    ASSERT_TRUE(WaitForQuiet(desktop)) << "the first note did not die away";
     const Geometry g = window->GetGeometry();
     CoverWindow cover(desktop, g.x - 20, g.y - 20, g.width + 40, g.height + 40);
     cover.Map();
@@ -185,10 +171,10 @@ TEST_F(RepaintOnDesktop, UncoveringTheViewRepeatsNoteSoundAndLabelOnce) {
     const Image covered = window->Capture();
     ASSERT_EQ(covered.Luma(covered.width / 2, covered.height / 2), CoverWindow::kGrey)
         << "not covered";
-    const std::size_t uncovered = desktop.RecordedSamples().size();
+    const std::size_t uncovered = desktop.RecordedCount();
     cover.Unmap();
     ExpectNoteOneAloneThenLabel(WatchUntilLabelHeld(2s), 900ms);
-    const auto onset = OnsetAfter(uncovered, Clock::now() + 3s);
+    const auto onset = OnsetAfter(desktop, uncovered, Clock::now() + 3s);
     ASSERT_TRUE(onset) << "no sound after the view was uncovered\n" << SolvaretLog(desktop);
     EXPECT_GE(*onset, 1200ms) << "the sound came before the pause had passed";
     EXPECT_LE(*onset, 3000ms);

@@ -54,24 +54,12 @@ protected:
     // The outer size once it is 140 x 200, or the last one seen when it does not get there:
     // the window manager adds its frame after mapping, which the program then allows for.
     std::pair<int, int> SettledOuterSize(std::chrono::milliseconds timeout = 3s) {
-        return PollOuterSize(timeout, true);
+        return window->PollOuterSize({kOuterWidth, kOuterHeight}, timeout, true);
     }
 
     // Polls the outer size for a while; the first size other than 140 x 200, or that size.
     std::pair<int, int> OuterSizeOver(std::chrono::milliseconds span) {
-        return PollOuterSize(span, false);
-    }
-
-    std::pair<int, int> PollOuterSize(std::chrono::milliseconds span, bool untilRight) {
-        const auto until = std::chrono::steady_clock::now() + span;
-        std::pair<int, int> size;
-        do {
-            size = window->OuterSize();
-            if ((size == std::pair{kOuterWidth, kOuterHeight}) == untilRight)
-                return size;
-            std::this_thread::sleep_for(50ms);
-        } while (std::chrono::steady_clock::now() < until);
-        return size;
+        return window->PollOuterSize({kOuterWidth, kOuterHeight}, span, false);
     }
 
     // The loudest sample recorded after sample number from, polled until it reaches 1000
@@ -80,9 +68,8 @@ protected:
         int peak = 0;
         while (peak < 1000 && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(100ms);
-            const std::vector<std::int16_t> samples = desktop.RecordedSamples();
-            for (std::size_t i = from; i < samples.size(); ++i)
-                peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+            for (const std::int16_t sample : desktop.RecordedSamples(from))
+                peak = std::max(peak, std::abs(static_cast<int>(sample)));
         }
         return peak;
     }
@@ -242,7 +229,7 @@ TEST_F(SolvaretOnDesktop, FirstRepaintShowsStaffTicksNoteOneAndLabel) {
 }
 
 TEST_F(SolvaretOnDesktop, SoundReachesTheSinkSoonAfterStart) {
-    const std::size_t before = desktop.RecordedSamples().size();
+    const std::size_t before = desktop.RecordedCount();
     ASSERT_NO_FATAL_FAILURE(Start());
     const int peak = PeakSince(before, startedAt + 8s);
     EXPECT_GE(peak, 1000) << "the sink's monitor stayed silent (peak " << peak << ")\n"
@@ -256,7 +243,7 @@ TEST_F(SolvaretOnDesktop, InstalledProgramFindsItsSamplesFromAnyFolder) {
     const RunResult installed =
         desktop.Run({"cmake", "--install", BuildDir(), "--prefix", prefix.string()}, 60s);
     ASSERT_TRUE(installed.Succeeded()) << installed.output;
-    const std::size_t before = desktop.RecordedSamples().size();
+    const std::size_t before = desktop.RecordedCount();
     ASSERT_NO_FATAL_FAILURE(Start({}, {.program = (prefix / "bin" / "solvaret").string(),
                                        .cwd = desktop.Dir().string(),
                                        .args = {}}));

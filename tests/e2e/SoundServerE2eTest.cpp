@@ -75,21 +75,15 @@ protected:
             session = std::make_unique<DesktopSession>(
                 SessionOptions{.screen = Screen::None, .sound = GetParam()});
         desktop = session.get();
-        for (const char* name : {"XDG_RUNTIME_DIR", "HOME", "DBUS_SESSION_BUS_ADDRESS"}) {
-            if (const auto value = desktop->Env().Get(name))
-                setenv(name, value->c_str(), 1);
-            else
-                unsetenv(name);
-        }
-        unsetenv("PULSE_SERVER");
+        UseSessionSound(*desktop, {"XDG_RUNTIME_DIR", "HOME", "DBUS_SESSION_BUS_ADDRESS"});
         // A silent stream keeps the sink running, so that the recording follows the clock.
         keepAwake = Process({"pacat", "-p", "-d", "cap", "--raw", "--format=s16le", "--rate=48000",
                              "--channels=1", "/dev/zero"},
                             desktop->Env());
-        const std::size_t start = desktop->RecordedSamples().size();
-        for (int i = 0; i < 100 && desktop->RecordedSamples().size() < start + Frames(50ms); ++i)
+        const std::size_t start = desktop->RecordedCount();
+        for (int i = 0; i < 100 && desktop->RecordedCount() < start + Frames(50ms); ++i)
             std::this_thread::sleep_for(50ms);
-        ASSERT_GE(desktop->RecordedSamples().size(), start + Frames(50ms))
+        ASSERT_GE(desktop->RecordedCount(), start + Frames(50ms))
             << "the null sink's monitor delivers nothing";
         ASSERT_EQ(KBGMOpen(10, -1), 0) << "no audio output on " << Name(GetParam());
     }
@@ -109,8 +103,7 @@ protected:
     // What the sink got from now on, once span has passed.
     std::vector<std::int16_t> RecordFor(std::size_t from, std::chrono::milliseconds span) {
         std::this_thread::sleep_for(span);
-        std::vector<std::int16_t> all = desktop->RecordedSamples();
-        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
+        return desktop->RecordedSamples(from);
     }
 
     DesktopSession* desktop = nullptr;
@@ -164,7 +157,7 @@ TEST_P(OnSoundServer, EverySampleSoundsAtItsPitch) {
         // past the attack, or, in a take with gaps, from its longest part without one of at
         // least 0.12 s; up to six takes.
         for (int take = 1;; ++take) {
-            const std::size_t from = desktop->RecordedSamples().size();
+            const std::size_t from = desktop->RecordedCount();
             ASSERT_EQ(KBGMPlay(sound, 0), 0) << stem;
             std::this_thread::sleep_for(500ms);
             KBGMStop();
@@ -195,7 +188,7 @@ TEST_P(OnSoundServer, StopLeavesSilence) {
     const std::uint32_t sound = Load("4A");
     ASSERT_EQ(KBGMPlay(sound, 0), 0);
     std::this_thread::sleep_for(400ms);
-    const std::size_t stoppedAt = desktop->RecordedSamples().size();
+    const std::size_t stoppedAt = desktop->RecordedCount();
     ASSERT_EQ(KBGMStop(), 0);
     const std::vector<std::int16_t> after = RecordFor(stoppedAt, 700ms);
     const std::vector<std::int16_t> all = desktop->RecordedSamples();
@@ -265,7 +258,7 @@ TEST_P(OnSoundServer, NoGapInsideANoteUnderFullLoad) {
         {
             CpuLoad load(desktop->Env());
             std::this_thread::sleep_for(300ms);
-            from = desktop->RecordedSamples().size();
+            from = desktop->RecordedCount();
             for (std::uint32_t sound : sounds) {
                 ASSERT_EQ(KBGMPlay(sound, 0), 0);
                 std::this_thread::sleep_for(1000ms); // the note lasts 1 s
@@ -280,8 +273,7 @@ TEST_P(OnSoundServer, NoGapInsideANoteUnderFullLoad) {
         std::ostringstream gaps;
         for (std::size_t i = 0; i < onsets.size(); ++i) {
             // The held part of the note: from its start to 0.9 s.
-            const auto [longest, longestAt] =
-                LongestRest(x, onsets[i], onsets[i] + Frames(900ms));
+            const auto [longest, longestAt] = LongestRest(x, onsets[i], onsets[i] + Frames(900ms));
             if (longest >= Frames(1ms))
                 gaps << stems[i] << ": " << longest << " silent samples "
                      << static_cast<double>(longestAt - onsets[i]) / kRate * 1000

@@ -62,19 +62,11 @@ TEST_F(InWaylandSession, RunsOnXWaylandAndAsksToStayOnTop) {
     WriteSettings(desktop, {});
     Process app = StartSolvaret(desktop);
     // weston's window manager sets no frame extents, so the main window is found by its title.
-    std::optional<XWindow> window;
-    Within(20s, [&] {
-        std::istringstream ids(
-            desktop.Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(app.Pid())})
-                .output);
-        for (std::string found; ids >> found;) {
-            XWindow candidate(desktop, found);
-            if (candidate.GetGeometry().viewable &&
-                candidate.Utf8Property("_NET_WM_NAME").value_or("").ends_with(" - Solvaret"))
-                window.emplace(candidate);
-        }
-        return window.has_value();
-    });
+    const std::optional<XWindow> window =
+        XWindow::WaitForWindowWhere(desktop, app.Pid(), 20s, [](const XWindow& candidate) {
+            return candidate.GetGeometry().viewable &&
+                   candidate.Utf8Property("_NET_WM_NAME").value_or("").ends_with(" - Solvaret");
+        });
     ASSERT_TRUE(window) << "no window on the XWayland display " << desktop.Display() << "\n"
                         << SolvaretLog(desktop);
     std::ostringstream id;

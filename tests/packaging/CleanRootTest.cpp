@@ -7,6 +7,7 @@
 // starts from a fresh copy of the root. When the root cannot be made (no debootstrap, no
 // mirror, not root), the test is skipped and says what it did not try.
 #include "DesktopSession.h"
+#include "MakePackage.h"
 #include "XWindow.h"
 
 #include <gtest/gtest.h>
@@ -64,15 +65,10 @@ std::string MakeBaseRoot() {
 
 // The package of this build, made afresh.
 fs::path MakePackage(const fs::path& out) {
-    const e2e::RunResult made =
-        e2e::Run({"cpack", "--config", (kBuild / "CPackConfig.cmake").string(), "-G", "DEB", "-B",
-                  out.string()},
-                 e2e::Environment::Inherited(), 300s);
+    const auto [made, debs] =
+        packaging::MakeDebianPackage(kBuild, out, e2e::Environment::Inherited());
     EXPECT_TRUE(made.Succeeded()) << made.output;
-    for (const auto& entry : fs::directory_iterator(out))
-        if (entry.path().extension() == ".deb")
-            return entry.path();
-    return {};
+    return debs.empty() ? fs::path() : debs.front();
 }
 
 TEST(CleanDebianRoot, InstalledPackageRunsWithItsWindowSamplesAndSound) {
@@ -119,7 +115,7 @@ TEST(CleanDebianRoot, InstalledPackageRunsWithItsWindowSamplesAndSound) {
         "exec chroot \"$1\" sh -c \"cd / && exec /usr/bin/solvaret\"' sh " +
         r + " '" + session.string() + "'";
     e2e::Environment env = desktop.Env();
-    const std::size_t before = desktop.RecordedSamples().size();
+    const std::size_t before = desktop.RecordedCount();
     e2e::Process app({"sh", "-c", run}, env,
                      {.cwd = {},
                       .outputPath = (session / "solvaret.out").string(),
@@ -143,9 +139,8 @@ TEST(CleanDebianRoot, InstalledPackageRunsWithItsWindowSamplesAndSound) {
     int peak = 0;
     const auto soundUntil = std::chrono::steady_clock::now() + 10s;
     while (peak < 1000 && std::chrono::steady_clock::now() < soundUntil) {
-        const std::vector<std::int16_t> samples = desktop.RecordedSamples();
-        for (std::size_t i = before; i < samples.size(); ++i)
-            peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+        for (const std::int16_t sample : desktop.RecordedSamples(before))
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
         std::this_thread::sleep_for(200ms);
     }
     EXPECT_GE(peak, 1000) << "no sound on the null sink (peak " << peak << ")\n" << log();

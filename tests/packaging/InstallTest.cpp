@@ -1,4 +1,5 @@
 // What `cmake --install` puts into a prefix, and what `cpack -G DEB` makes of the same tree.
+#include "MakePackage.h"
 #include "Process.h"
 
 #include <gtest/gtest.h>
@@ -39,11 +40,16 @@ private:
     fs::path m_path;
 };
 
-e2e::RunResult RunTool(const std::vector<std::string>& argv,
-                       std::chrono::milliseconds timeout = 60s) {
+// The tools' environment: this process's own, in the C.UTF-8 locale.
+e2e::Environment ToolEnv() {
     e2e::Environment env = e2e::Environment::Inherited();
     env.Set("LC_ALL", "C.UTF-8");
-    return e2e::Run(argv, env, timeout);
+    return env;
+}
+
+e2e::RunResult RunTool(const std::vector<std::string>& argv,
+                       std::chrono::milliseconds timeout = 60s) {
+    return e2e::Run(argv, ToolEnv(), timeout);
 }
 
 std::string ReadText(const fs::path& path) {
@@ -196,15 +202,8 @@ TEST_F(InstalledTree, HoldsAManualPageThatRendersCleanly) {
 // the program needs at run time declared as dependencies.
 TEST(DebianPackage, DeclaresItsDependenciesAndHoldsTheInstalledTree) {
     TempDir out;
-    const e2e::RunResult made =
-        RunTool({"cpack", "--config", (kBuild / "CPackConfig.cmake").string(), "-G", "DEB", "-B",
-                 out.Path().string()},
-                300s);
+    const auto [made, debs] = packaging::MakeDebianPackage(kBuild, out.Path(), ToolEnv());
     ASSERT_TRUE(made.Succeeded()) << made.output;
-    std::vector<fs::path> debs;
-    for (const auto& entry : fs::directory_iterator(out.Path()))
-        if (entry.path().extension() == ".deb")
-            debs.push_back(entry.path());
     ASSERT_EQ(debs.size(), 1u) << made.output;
     const e2e::RunResult field = RunTool({"dpkg-deb", "-f", debs[0].string()});
     ASSERT_TRUE(field.Succeeded());

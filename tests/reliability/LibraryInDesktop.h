@@ -37,7 +37,4 @@ private:
     std::unique_ptr<e2e::DesktopSession> m_desktop;
 };
 
-// Index of the first recorded sample at or above about -30 dB of full scale after from, or -1.
-long FirstLoud(const std::vector<std::int16_t>& samples, std::size_t from = 0);
-
 } // namespace reliability

@@ -53,13 +53,13 @@ TEST_P(QuietOutput, TheNextNoteSoundsAtItsPitch) {
     std::uint32_t first = 0;
     ASSERT_EQ(KBGMLoadFile(&first, "Data\\4A.mid"), 0);
     ASSERT_EQ(KBGMPlay(first, 0), 0);
-    const std::size_t start = library_.Desktop().RecordedSamples().size();
+    const std::size_t start = library_.Desktop().RecordedCount();
     ASSERT_TRUE(library_.WaitForSound(start, 4800, 5s)) << "the first note did not sound";
 
     GetParam().between();
     std::uint32_t next = 0;
     ASSERT_EQ(KBGMLoadFile(&next, GetParam().next), 0);
-    const std::size_t from = library_.Desktop().RecordedSamples().size();
+    const std::size_t from = library_.Desktop().RecordedCount();
     ASSERT_EQ(KBGMPlay(next, 0), 0);
     // 0.4 s of the note, from 20 ms after its onset.
     const auto sound = library_.WaitForSound(from, 20000, 5s);

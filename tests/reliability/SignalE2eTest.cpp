@@ -2,6 +2,7 @@
 // end it with status 0 after it has closed the sound library, also while the Save dialog is
 // open. The library's close is seen by a probe preloaded into the program (KBGMClose calls).
 #include "DesktopSession.h"
+#include "ProbedLaunch.h"
 #include "Solvaret.h"
 #include "XWindow.h"
 
@@ -47,13 +48,12 @@ class SignalsE2e : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(SignalsE2e, EndTheProgramWithStatusZeroAfterTheSoundLibraryClosed) {
     e2e::DesktopSession desktop;
-    e2e::WriteSettings(desktop, {.interval = 60000});
     const fs::path log = desktop.Dir() / "probe.log";
-    e2e::Process app = e2e::StartSolvaret(desktop, {.env = {{"LD_PRELOAD", PLAY_PROBE},
-                                                            {"BENCH_PROBE_LOG", log.string()},
-                                                            {"BENCH_PROBE_WRITES", "0"}}});
-    auto window = e2e::XWindow::WaitForWindowOf(desktop, app.Pid(), 20s);
-    ASSERT_TRUE(window) << e2e::SolvaretLog(desktop);
+    e2e::Process app;
+    std::optional<e2e::XWindow> window;
+    const std::string failure = e2e::StartToMainWindow(desktop, {.interval = 60000}, app, window,
+                                                       reliability::ProbedLaunch(log));
+    ASSERT_TRUE(window) << failure;
     // The first note has been played: the library is open and the sounds are loaded.
     for (auto until = std::chrono::steady_clock::now() + 20s;
          Events(log).empty() && std::chrono::steady_clock::now() < until;)

@@ -2,6 +2,7 @@
 // running, its resident memory stops growing after the warm-up, and its file descriptors do
 // not leak. Plays are counted by a probe preloaded into the program (KBGMPlay calls).
 #include "DesktopSession.h"
+#include "ProbedLaunch.h"
 #include "ProcessStats.h"
 #include "Solvaret.h"
 #include "XWindow.h"
@@ -30,13 +31,13 @@ int Plays(const fs::path& log) {
 
 TEST(SoakE2e, ThreeThousandTicksAtTenMilliseconds) {
     e2e::DesktopSession desktop;
-    e2e::WriteSettings(desktop, {.soundOn = 1, .wordOn = 1, .upNoteOnly = 0, .interval = 10});
     const fs::path log = desktop.Dir() / "plays.log";
-    e2e::Process app = e2e::StartSolvaret(desktop, {.env = {{"LD_PRELOAD", PLAY_PROBE},
-                                                            {"BENCH_PROBE_LOG", log.string()},
-                                                            {"BENCH_PROBE_WRITES", "0"}}});
-    ASSERT_TRUE(e2e::XWindow::WaitForWindowOf(desktop, app.Pid(), 20s))
-        << e2e::SolvaretLog(desktop);
+    e2e::Process app;
+    std::optional<e2e::XWindow> window;
+    const std::string failure = e2e::StartToMainWindow(
+        desktop, {.soundOn = 1, .wordOn = 1, .upNoteOnly = 0, .interval = 10}, app, window,
+        reliability::ProbedLaunch(log));
+    ASSERT_TRUE(window) << failure;
 
     // RSS and descriptors at every 500 plays; the first 1000 are the warm-up.
     std::vector<long> rss;

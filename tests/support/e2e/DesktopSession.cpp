@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <signal.h>
 #include <stdexcept>
@@ -47,6 +48,16 @@ std::string ReadAll(const fs::path& path) {
 
 const char* Name(SoundServer server) {
     return server == SoundServer::PipeWire ? "PipeWire" : "PulseAudio";
+}
+
+void UseSessionSound(const DesktopSession& desktop, const std::vector<const char*>& names) {
+    for (const char* name : names) {
+        if (const auto value = desktop.Env().Get(name))
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    unsetenv("PULSE_SERVER");
 }
 
 DesktopSession::DesktopSession(const SessionOptions& options)
@@ -262,12 +273,21 @@ void DesktopSession::StartRecorder(std::chrono::milliseconds latency) {
         throw std::runtime_error("parec did not connect: " + ReadAll(m_dir / "recorder.err"));
 }
 
-std::vector<std::int16_t> DesktopSession::RecordedSamples() const {
-    const std::string bytes = ReadAll(m_dir / "cap.raw");
+std::vector<std::int16_t> DesktopSession::RecordedSamples(std::size_t from) const {
+    std::ifstream in(m_dir / "cap.raw", std::ios::binary);
+    if (!in.seekg(static_cast<std::streamoff>(from * 2)))
+        return {};
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::vector<std::int16_t> samples(bytes.size() / 2);
     if (!samples.empty()) // nothing recorded yet: no buffer to copy into
         std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
+}
+
+std::size_t DesktopSession::RecordedCount() const {
+    std::error_code error;
+    const std::uintmax_t bytes = fs::file_size(m_dir / "cap.raw", error);
+    return error ? 0 : static_cast<std::size_t>(bytes / 2);
 }
 
 } // namespace e2e

@@ -19,6 +19,7 @@
 #include "Process.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -56,8 +57,11 @@ public:
     // Keeps the session's folder after the end, for a look at what went wrong.
     void KeepFolder() { m_keep = true; }
 
-    // Every sample recorded from the null sink's monitor so far.
-    std::vector<std::int16_t> RecordedSamples() const;
+    // The samples recorded from the null sink's monitor so far, from sample number `from` on
+    // (none when fewer were recorded), read from the file without the part before it.
+    std::vector<std::int16_t> RecordedSamples(std::size_t from = 0) const;
+    // How many samples were recorded so far, without reading them.
+    std::size_t RecordedCount() const;
     static constexpr int kSampleRate = 48000;
 
     // The sound server going away as a crash would (SIGKILL), and starting again on the same
@@ -69,9 +73,6 @@ public:
     // Runs a command in the session (xprop, xdotool ...), capturing its output.
     RunResult Run(const std::vector<std::string>& argv,
                   std::chrono::milliseconds timeout = 10s) const;
-
-    // The Wayland socket's name under weston, else empty.
-    const std::string& WaylandDisplay() const { return m_wayland; }
 
 private:
     void StartX();
@@ -96,5 +97,10 @@ private:
     // Stopped in the reverse order of starting.
     Process m_x, m_wm, m_bus, m_sound, m_sessionManager, m_pulseServer, m_recorder;
 };
+
+// Points this process's own sound-server clients at the session: each of `names` set to its
+// value in the session's environment, or removed where the session has none, and PULSE_SERVER
+// removed.
+void UseSessionSound(const DesktopSession& desktop, const std::vector<const char*>& names);
 
 } // namespace e2e

@@ -9,14 +9,20 @@ namespace e2e {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+std::optional<std::size_t> FirstLoud(const std::vector<std::int16_t>& samples, int level,
+                                     std::size_t from) {
+    for (std::size_t i = from; i < samples.size(); ++i)
+        if (std::abs(static_cast<int>(samples[i])) >= level)
+            return i;
+    return std::nullopt;
+}
+
 std::optional<std::chrono::milliseconds> OnsetAfter(const DesktopSession& desktop, std::size_t from,
                                                     Clock::time_point until) {
     do {
         std::this_thread::sleep_for(50ms);
-        const std::vector<std::int16_t> samples = desktop.RecordedSamples();
-        for (std::size_t i = from; i < samples.size(); ++i)
-            if (std::abs(static_cast<int>(samples[i])) >= 1000)
-                return std::chrono::milliseconds((i - from) * 1000 / DesktopSession::kSampleRate);
+        if (const auto onset = FirstLoud(desktop.RecordedSamples(from), 1000))
+            return std::chrono::milliseconds(*onset * 1000 / DesktopSession::kSampleRate);
     } while (Clock::now() < until);
     return std::nullopt;
 }
@@ -26,8 +32,11 @@ bool WaitForQuiet(const DesktopSession& desktop, std::chrono::milliseconds timeo
     constexpr std::size_t kSpan = DesktopSession::kSampleRate / 2;
     do {
         std::this_thread::sleep_for(100ms);
-        const std::vector<std::int16_t> samples = desktop.RecordedSamples();
-        if (samples.size() < kSpan)
+        const std::size_t count = desktop.RecordedCount();
+        if (count < kSpan)
+            continue;
+        const std::vector<std::int16_t> samples = desktop.RecordedSamples(count - kSpan);
+        if (samples.size() < kSpan) // the recording started afresh meanwhile
             continue;
         int peak = 0;
         for (std::size_t i = samples.size() - kSpan; i < samples.size(); ++i)

@@ -5,9 +5,16 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace e2e {
+
+// The index of the first sample from index `from` on whose loudness (|sample|) reaches `level`;
+// nothing when none does.
+std::optional<std::size_t> FirstLoud(const std::vector<std::int16_t>& samples, int level,
+                                     std::size_t from = 0);
 
 // The first sample from index `from` on whose loudness reaches 1000 (about -30 dBFS), as a
 // time after that index; nothing when none comes before `until`.

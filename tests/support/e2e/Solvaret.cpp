@@ -15,6 +15,9 @@ void WriteSettings(const DesktopSession& desktop, const DrillSettings& settings)
         << "UpNoteOnly=" << settings.upNoteOnly << "\n"
         << "Interval=" << settings.interval << "\n"
         << "Sinterval=" << settings.sinterval << "\n";
+    if (settings.answerMode != 0)
+        ini << "[Practice]\n"
+            << "AnswerMode=" << settings.answerMode << "\n";
 }
 
 std::string SolvaretProgram() {

@@ -17,13 +17,15 @@
 
 namespace e2e {
 
-// The five drill settings, written as the program's per-user profile of the session.
+// The five drill settings, written as the program's per-user profile of the session, and answer
+// mode, written only when on.
 struct DrillSettings {
     unsigned soundOn = 1;
     unsigned wordOn = 1;
     unsigned upNoteOnly = 1;
     unsigned interval = 60000; // long, so that the first note stays
     unsigned sinterval = 0;
+    unsigned answerMode = 0;
 };
 
 void WriteSettings(const DesktopSession& desktop, const DrillSettings& settings);
@@ -54,6 +56,9 @@ std::optional<XWindow> WaitForMainWindow(const DesktopSession& desktop, Process&
 std::string StartToMainWindow(const DesktopSession& desktop, const DrillSettings& settings,
                               Process& app, std::optional<XWindow>& window,
                               const Launch& launch = {});
+
+// The caption of the program's About box.
+inline constexpr const char* kAboutCaption = "Solvaretのﾊﾞｰｼﾞｮﾝ情報";
 
 // The build folder of this tree.
 std::string BuildDir();

@@ -133,11 +133,10 @@ Image CaptureScreen(const DesktopSession& desktop) {
     return ParsePpm(shot.output);
 }
 
-namespace {
-// The first mapped window of pid that passes check, polled until timeout.
-template <class Check>
-std::optional<XWindow> FirstWindowOf(const DesktopSession& desktop, pid_t pid,
-                                     std::chrono::milliseconds timeout, Check check) {
+std::optional<XWindow>
+XWindow::WaitForWindowWhere(const DesktopSession& desktop, pid_t pid,
+                            std::chrono::milliseconds timeout,
+                            const std::function<bool(const XWindow&)>& check) {
     const auto until = std::chrono::steady_clock::now() + timeout;
     do {
         const RunResult found =
@@ -153,11 +152,10 @@ std::optional<XWindow> FirstWindowOf(const DesktopSession& desktop, pid_t pid,
     } while (std::chrono::steady_clock::now() < until);
     return std::nullopt;
 }
-} // namespace
 
 std::optional<XWindow> XWindow::WaitForWindowOf(const DesktopSession& desktop, pid_t pid,
                                                 std::chrono::milliseconds timeout) {
-    return FirstWindowOf(desktop, pid, timeout, [](const XWindow& window) {
+    return WaitForWindowWhere(desktop, pid, timeout, [](const XWindow& window) {
         return window.GetGeometry().viewable && window.Extents().has_value();
     });
 }
@@ -165,7 +163,7 @@ std::optional<XWindow> XWindow::WaitForWindowOf(const DesktopSession& desktop, p
 std::optional<XWindow> XWindow::WaitForCaptioned(const DesktopSession& desktop, pid_t pid,
                                                  const std::string& caption,
                                                  std::chrono::milliseconds timeout) {
-    return FirstWindowOf(desktop, pid, timeout, [&caption](const XWindow& window) {
+    return WaitForWindowWhere(desktop, pid, timeout, [&caption](const XWindow& window) {
         return window.Utf8Property("_NET_WM_NAME") == caption;
     });
 }
@@ -221,6 +219,19 @@ std::pair<int, int> XWindow::OuterSize() const {
     const Geometry g = GetGeometry();
     const FrameExtents e = Extents().value_or(FrameExtents{});
     return {g.width + e.left + e.right, g.height + e.top + e.bottom};
+}
+
+std::pair<int, int> XWindow::PollOuterSize(std::pair<int, int> size, std::chrono::milliseconds span,
+                                           bool untilSize) const {
+    const auto until = std::chrono::steady_clock::now() + span;
+    std::pair<int, int> seen;
+    do {
+        seen = OuterSize();
+        if ((seen == size) == untilSize)
+            return seen;
+        std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < until);
+    return seen;
 }
 
 Image XWindow::Capture() const {

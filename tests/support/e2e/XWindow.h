@@ -5,6 +5,7 @@
 #include "DesktopSession.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,11 @@ public:
     static std::optional<XWindow> WaitForWindowOf(const DesktopSession& desktop, pid_t pid,
                                                   std::chrono::milliseconds timeout);
 
+    // The first mapped window of a process that passes check, polled until timeout.
+    static std::optional<XWindow>
+    WaitForWindowWhere(const DesktopSession& desktop, pid_t pid, std::chrono::milliseconds timeout,
+                       const std::function<bool(const XWindow&)>& check);
+
     // The first mapped window of a process whose _NET_WM_NAME is caption.
     static std::optional<XWindow> WaitForCaptioned(const DesktopSession& desktop, pid_t pid,
                                                    const std::string& caption,
@@ -69,6 +75,10 @@ public:
     std::optional<FrameExtents> Extents() const;
     // Client area plus frame extents: the outer size on screen.
     std::pair<int, int> OuterSize() const;
+    // The outer size, polled for up to span: the first that is (untilSize) or is not (otherwise)
+    // size, else the last one seen.
+    std::pair<int, int> PollOuterSize(std::pair<int, int> size, std::chrono::milliseconds span,
+                                      bool untilSize) const;
     // The client area's pixels, cut out of a screenshot.
     Image Capture() const;
     // Geometry, frame, state and size hints as xwininfo and xprop give them, for failure
