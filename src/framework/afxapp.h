@@ -54,6 +54,9 @@ public:
     // Every way out passes the same end: the main window is destroyed (its
     // views free what they hold), then ExitInstance runs.
     virtual int Run();
+    // The common end of Run and of a failed start-up: destroys the main window
+    // if it is still there, then returns what ExitInstance returns.
+    int FinishInstance();
     // Ends the program from outside (the session ends, a signal came): every
     // modal loop returns as if cancelled, the message loop ends, and Run
     // destroys the main window before ExitInstance, without asking anything.

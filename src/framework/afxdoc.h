@@ -5,18 +5,16 @@
 
 #include <string>
 
-class QIODevice;
 class QString;
 
-// Serialization stream over an open file.
+// Tells Serialize whether the document is being stored or loaded.
 class CArchive {
 public:
     enum Mode { store = 0, load = 1 };
-    CArchive(QIODevice* file, Mode mode) : m_file(file), m_mode(mode) {}
+    explicit CArchive(Mode mode) : m_mode(mode) {}
     BOOL IsStoring() const { return m_mode == store; }
 
 private:
-    QIODevice* m_file;
     Mode m_mode;
 };
 

@@ -62,7 +62,11 @@ int CWinApp::Run() {
             m_nExitCode = code;
         }
     }
-    // Still there when the loop was ended by EndSession.
+    return FinishInstance();
+}
+
+int CWinApp::FinishInstance() {
+    // Still there when the loop was ended by EndSession, or when start-up failed.
     if (m_pMainWnd != nullptr) {
         m_pMainWnd->DestroyWindow();
     }

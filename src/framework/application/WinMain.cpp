@@ -130,10 +130,7 @@ int ReportCommandLineError(const std::string& program, const std::string& error)
 // ExitInstance and never ends with 0.
 int RunInstance(CWinApp& app) {
     if (!app.InitInstance()) {
-        if (app.m_pMainWnd != nullptr) {
-            app.m_pMainWnd->DestroyWindow();
-        }
-        const int code = app.ExitInstance();
+        const int code = app.FinishInstance();
         return code != 0 ? code : 1;
     }
     return app.Run();

@@ -7,8 +7,6 @@
 
 #include <QDialog>
 #include <QEventLoop>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace {
 

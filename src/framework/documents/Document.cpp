@@ -119,7 +119,7 @@ BOOL CDocument::LoadFile(const std::string& path) {
     }
     DeleteContents();
     SetModifiedFlag(TRUE); // half-loaded until Serialize is through
-    CArchive archive(&file, CArchive::load);
+    CArchive archive(CArchive::load);
     Serialize(archive);
     if (file.error() != QFileDevice::NoError) {
         ReportFileError(kOpenFailed, path);
@@ -137,7 +137,7 @@ BOOL CDocument::StoreFile(const std::string& path) {
         ReportFileError(kSaveFailed, path);
         return FALSE;
     }
-    CArchive archive(&file, CArchive::store);
+    CArchive archive(CArchive::store);
     Serialize(archive);
     if (!file.commit()) {
         ReportFileError(kSaveFailed, path);

@@ -103,6 +103,11 @@ int ClientExtent(LONG outer, int frame) {
     }
     return std::clamp(int(outer) - frame, 0, QWIDGETSIZE_MAX);
 }
+
+// What a frame adds to the client's width and height.
+SIZE FrameSize(const QMargins& frame) {
+    return {frame.left() + frame.right(), frame.top() + frame.bottom()};
+}
 } // namespace
 } // namespace afx
 
@@ -213,15 +218,15 @@ void CFrameWnd::ActivateFrame(int nCmdShow) {
     if (!m_bFrameAsked && GetWidget() != nullptr && GetWidget()->isWindow()) {
         // Sized right from the first appearance: learn the frame before mapping.
         m_bFrameAsked = true;
-        const QMargins frame = afx::RequestFrameExtents(GetWidget());
-        m_announcedFrame = {frame.left() + frame.right(), frame.top() + frame.bottom()};
         // A frame changed later (decorations off, fullscreen) is allowed for at once;
         // Qt may keep the old frame for a while.
-        afx::WatchFrameExtents(GetWidget(), [this](const QMargins& changed) {
-            m_announcedFrame = {changed.left() + changed.right(), changed.top() + changed.bottom()};
-            m_bFrameChanged = true;
-            RecalcSizeLimits();
-        });
+        const QMargins frame =
+            afx::RequestFrameExtents(GetWidget(), [this](const QMargins& changed) {
+                m_announcedFrame = afx::FrameSize(changed);
+                m_bFrameChanged = true;
+                RecalcSizeLimits();
+            });
+        m_announcedFrame = afx::FrameSize(frame);
         RecalcSizeLimits();
     }
     if (nCmdShow == -1) {

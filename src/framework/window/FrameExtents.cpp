@@ -67,6 +67,33 @@ std::optional<QMargins> ReadExtents(xcb_connection_t* c, xcb_window_t id, xcb_at
     return std::nullopt;
 }
 
+// Sends _NET_REQUEST_FRAME_EXTENTS for window id and waits briefly for the
+// window manager to set its extents; empty margins if it does not.
+QMargins AskForExtents(xcb_connection_t* c, xcb_window_t id, xcb_atom_t extents) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    if (screen == nullptr || request == XCB_ATOM_NONE || !Supported(c, screen->root, request)) {
+        return {};
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
+    do {
+        if (const std::optional<QMargins> frame = ReadExtents(c, id, extents)) {
+            return *frame;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return {};
+}
+
 xcb_connection_t* X11Connection();
 
 // Watches the PropertyNotify events of one window for its _NET_FRAME_EXTENTS.
@@ -140,46 +167,18 @@ void CentreOver(QWidget* window, const QWidget* owner) {
     window->move(topLeft); // a window's position is that of its frame
 }
 
-void WatchFrameExtents(QWidget* window, std::function<void(const QMargins&)> changed) {
-    xcb_connection_t* c = X11Connection();
-    if (c == nullptr) {
-        return;
-    }
-    const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
-    if (extents != XCB_ATOM_NONE) {
-        new FrameExtentsWatch(window, xcb_window_t(window->winId()), extents, std::move(changed));
-    }
-}
-
-QMargins RequestFrameExtents(QWidget* window) {
+QMargins RequestFrameExtents(QWidget* window, std::function<void(const QMargins&)> changed) {
     xcb_connection_t* c = X11Connection();
     if (c == nullptr) {
         return {};
     }
     const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
     const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
-    if (screen == nullptr || request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE ||
-        !Supported(c, screen->root, request)) {
+    if (extents == XCB_ATOM_NONE) {
         return {};
     }
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = request;
-    xcb_send_event(c, 0, screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
-    do {
-        if (const std::optional<QMargins> frame = ReadExtents(c, id, extents)) {
-            return *frame;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return {};
+    const QMargins frame = AskForExtents(c, id, extents);
+    new FrameExtentsWatch(window, id, extents, std::move(changed));
+    return frame;
 }
 } // namespace afx

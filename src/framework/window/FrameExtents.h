@@ -19,12 +19,10 @@ QMargins FrameMargins(const QWidget* window);
 void CentreOver(QWidget* window, const QWidget* owner);
 
 // Asks the window manager which frame it will put around window
-// (_NET_REQUEST_FRAME_EXTENTS, X11 only) and waits briefly for the answer.
-// Empty margins where the window system or the window manager cannot tell.
-QMargins RequestFrameExtents(QWidget* window);
-
-// Calls changed whenever the window manager changes the frame around window
-// (_NET_FRAME_EXTENTS, X11 only): taking the decorations away, fullscreen.
-// changed gets the new frame; the watch ends with window.
-void WatchFrameExtents(QWidget* window, std::function<void(const QMargins&)> changed);
+// (_NET_REQUEST_FRAME_EXTENTS, X11 only) and waits briefly for the answer;
+// empty margins where the window system or the window manager cannot tell.
+// From then on calls changed whenever the window manager changes that frame
+// (_NET_FRAME_EXTENTS): taking the decorations away, fullscreen. changed gets
+// the new frame; the watch ends with window.
+QMargins RequestFrameExtents(QWidget* window, std::function<void(const QMargins&)> changed);
 } // namespace afx
