@@ -3,10 +3,15 @@
 // the label, and nothing more.
 #include "PracticeFixture.h"
 
+#include "LabelInk.h"
+
 #include "drill/NoteTable.h"
 #include "practice/NoteNames.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <set>
 
 namespace practice_test {
 namespace {
@@ -36,14 +41,9 @@ TEST_F(PracticeFixture, WithAnswerModeOffKeysAndLettersLeaveThePassiveCycle) {
         testing_support::Pump(5);
         EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 100000u);
         // Exactly the label's one line, nothing under it.
-        const QImage surface = Surface();
-        bool underLabel = false;
-        for (int y = 142; y < std::min(surface.height(), 200); ++y) {
-            for (int x = 20; x < std::min(surface.width(), 180); ++x) {
-                underLabel = underLabel || qGray(surface.pixel(x, y)) < 128;
-            }
-        }
-        EXPECT_FALSE(underLabel);
+        const std::set<pixels::Pixel> ink = pixels::LabelInk(Surface());
+        EXPECT_FALSE(
+            std::ranges::any_of(ink, [](const pixels::Pixel& p) { return p.second >= 142; }));
         EXPECT_TRUE(LabelAreaDrawn());
     }
     std::vector<std::string> expected;

@@ -1,5 +1,7 @@
 #include "PracticeFixture.h"
 
+#include "LabelInk.h"
+
 #include "practice/PracticeSettings.h"
 #include "res/Resources.h"
 
@@ -56,15 +58,7 @@ std::vector<practice::RecordRow> PracticeFixture::RowsOnDisk() const {
 }
 
 bool PracticeFixture::LabelAreaDrawn() const {
-    const QImage surface = Surface();
-    for (int y = 125; y < std::min(surface.height(), 200); ++y) {
-        for (int x = 20; x < std::min(surface.width(), 180); ++x) {
-            if (qGray(surface.pixel(x, y)) < 128) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return !pixels::LabelInk(Surface()).empty();
 }
 
 } // namespace practice_test
