@@ -77,9 +77,10 @@ QString MakeNonRegular(ShellFixture& test, const char* kind) {
     return QStringLiteral("/dev/null");
 }
 
-bool IsFifo(const QString& path) {
+// The type bits of the file at path (S_IFIFO, S_IFCHR, ...); 0 when there is none.
+mode_t FileType(const QString& path) {
     struct stat info {};
-    return stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+    return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
 }
 
 class NonRegularPath : public ShellFixture, public ::testing::WithParamInterface<const char*> {};
@@ -118,7 +119,7 @@ TEST_P(NonRegularPath, SaveOverItIsRefusedAndLeavesItAsItWas) {
     StoreSettings("Interval=100000\n");
     StartAndSettle();
     const QString path = MakeNonRegular(*this, GetParam());
-    const bool fifo = IsFifo(path);
+    const mode_t kind = FileType(path);
     FifoRescue rescue(path);
     modals->Then([&](QWidget* modal) { ChooseFile(modal, path); });
     modals->ThenClick(Text(u8"はい(&Y)"));
@@ -128,7 +129,7 @@ TEST_P(NonRegularPath, SaveOverItIsRefusedAndLeavesItAsItWas) {
     EXPECT_TRUE(modals->Boxes()[1].text.contains(path));
     EXPECT_TRUE(modals->Boxes()[1].text.contains(kSaveFailed))
         << modals->Boxes()[1].text.toStdString();
-    EXPECT_EQ(IsFifo(path), fifo) << "the FIFO was replaced";
+    EXPECT_EQ(FileType(path), kind) << "the file was replaced";
     EXPECT_EQ(Doc()->GetPathName(), "");
     EXPECT_EQ(Caption(), Text(u8"読む - Solvaret"));
 }
