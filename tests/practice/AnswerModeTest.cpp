@@ -129,10 +129,6 @@ TEST_F(AnswerModeTest, ARightMidiKeyEndsTheWaitAndARightLetterNeedsNoOctave) {
 }
 
 TEST_F(AnswerModeTest, AWrongAnswerShowsWhatWasPlayedAndOnlyTheFirstAnswerIsRecorded) {
-    struct Case {
-        bool midi;
-        std::function<QString(int)> wrongLine; // from the note
-    };
     ActivateWith(5000, 0);
     for (bool midi : {false, true}) {
         Tick();
