@@ -203,7 +203,6 @@ TEST_F(AnswerModeTest, WhileItWaitsTimersRunAndRepaintsDrawTheNoteWithoutSoundCa
 TEST_F(AnswerModeTest, ATickDuringTheWaitRecordsTheNoteAsMissedAndTheUpperModeItsRange) {
     Store("UpNoteOnly", 1);
     Activate();
-    view->m_bUpNoteOnly = TRUE;
     Tick();
     Tick();
     const auto rows = RowsOnDisk();
