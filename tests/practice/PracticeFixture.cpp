@@ -10,10 +10,6 @@
 namespace practice_test {
 
 void PracticeFixture::SetUp() {
-    // The view's class registers itself by name from its own object file: make
-    // sure the linker takes it.
-    const CRuntimeClass* volatile viewClass = &CSolvaretView::runtimeClass;
-    (void)viewClass;
     qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
     afx::SetResources(&SolvaretResources()); // the string table's texts, as the program has them
     DrillFixture::SetUp();
