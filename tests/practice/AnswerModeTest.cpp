@@ -25,10 +25,6 @@ void CountSleep(DWORD) {
     ++g_sleeps;
 }
 
-Qt::Key KeyOfLetter(char letter) {
-    return Qt::Key(Qt::Key_A + (letter - 'A'));
-}
-
 // A letter that is not the note's.
 char OtherLetter(int note) {
     return practice::LetterOfNote(note) == 'D' ? 'E' : 'D';
@@ -84,7 +80,7 @@ TEST_F(AnswerModeTest, ARightLetterEndsTheWaitAtOnceWithTheTimeAndTheNextNoteInO
             rowsAtPlay = RowsOnDisk().size();
         }
     });
-    TypeLetter(KeyOfLetter(practice::LetterOfNote(Note())));
+    TypeLetter(practice::LetterOfNote(Note()));
     kbgm_recorder::SetHook({});
     EXPECT_FALSE(Mode()->Waiting());
     EXPECT_TRUE(
@@ -142,7 +138,7 @@ TEST_F(AnswerModeTest, AWrongAnswerShowsWhatWasPlayedAndOnlyTheFirstAnswerIsReco
             PlayKey(key);
             expected = wrong == 'D' ? Text(u8"× 4D　レ") : Text(u8"× 4E　ミ");
         } else {
-            TypeLetter(KeyOfLetter(wrong));
+            TypeLetter(wrong);
             expected = wrong == 'D' ? Text(u8"× レ") : Text(u8"× ミ");
         }
         EXPECT_EQ(Mode()->SecondLine(), expected);
@@ -150,7 +146,7 @@ TEST_F(AnswerModeTest, AWrongAnswerShowsWhatWasPlayedAndOnlyTheFirstAnswerIsReco
         EXPECT_TRUE(CallsOf("KBGMPlay").empty());
         view->UpdateWindow();
         EXPECT_TRUE(LabelAreaDrawn()) << "the wrong answer's line shows";
-        TypeLetter(KeyOfLetter(practice::LetterOfNote(note)));
+        TypeLetter(practice::LetterOfNote(note));
         EXPECT_FALSE(Mode()->Waiting());
         EXPECT_TRUE(Mode()->SecondLine().startsWith(Text(u8"○ ")));
         EXPECT_EQ(CallsOf("KBGMPlay").size(), 1u);
@@ -182,7 +178,7 @@ TEST_F(AnswerModeTest, NoAnswerUntilTheWaitEndsShowsTheLabelWithADash) {
     EXPECT_FALSE(rows[0].right);
     EXPECT_EQ(rows[0].ms, -1);
     // Answers after the wait change nothing.
-    TypeLetter(KeyOfLetter(practice::LetterOfNote(Note())));
+    TypeLetter(practice::LetterOfNote(Note()));
     EXPECT_EQ(Mode()->SecondLine(), Text(u8"−"));
     EXPECT_EQ(RowsOnDisk().size(), 1u);
 }
@@ -244,7 +240,7 @@ TEST_F(PracticeFixture, AnswerModeIsOffByDefaultAndOpensNoRecord) {
     ASSERT_NE(Mode(), nullptr);
     EXPECT_FALSE(Mode()->IsOn());
     Tick();
-    TypeLetter(Qt::Key_C);
+    TypeLetter('C');
     EXPECT_FALSE(QFile::exists(RecordPath()));
 }
 

@@ -32,9 +32,8 @@ TEST_F(PracticeFixture, WithAnswerModeOffKeysAndLettersLeaveThePassiveCycle) {
     for (int i = 0; i < 12; ++i) {
         Tick();
         shown.push_back(g_noteTable[view->m_nNote - 1].sound);
-        for (Qt::Key key :
-             {Qt::Key_C, Qt::Key_D, Qt::Key_E, Qt::Key_F, Qt::Key_G, Qt::Key_A, Qt::Key_B}) {
-            TypeLetter(key);
+        for (char letter : {'C', 'D', 'E', 'F', 'G', 'A', 'B'}) {
+            TypeLetter(letter);
         }
         PlayKey(60);
         PlayKey(practice::KeyOfNote(view->m_nNote));

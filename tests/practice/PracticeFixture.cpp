@@ -37,8 +37,8 @@ void PracticeFixture::Tick() {
     view->UpdateWindow();
 }
 
-void PracticeFixture::TypeLetter(Qt::Key key) {
-    QTest::keyClick(view->GetWidget(), key);
+void PracticeFixture::TypeLetter(char letter) {
+    QTest::keyClick(view->GetWidget(), Qt::Key(Qt::Key_A + (letter - 'A')));
 }
 
 void PracticeFixture::PlayKey(int key) {
