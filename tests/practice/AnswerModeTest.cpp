@@ -16,10 +16,6 @@ namespace {
 
 using kbgm_recorder::CallsOf;
 
-QString Text(const char8_t* text) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
-
 int g_sleeps = 0;
 void CountSleep(DWORD) {
     ++g_sleeps;
@@ -83,8 +79,9 @@ TEST_F(AnswerModeTest, ARightLetterEndsTheWaitAtOnceWithTheTimeAndTheNextNoteInO
     TypeLetter(practice::LetterOfNote(Note()));
     kbgm_recorder::SetHook({});
     EXPECT_FALSE(Mode()->Waiting());
-    EXPECT_TRUE(
-        QRegularExpression(Text(u8"^○ \\d+\\.\\d\\d秒$")).match(Mode()->SecondLine()).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QString::fromUtf8(u8"^○ \\d+\\.\\d\\d秒$"))
+                    .match(Mode()->SecondLine())
+                    .hasMatch())
         << Mode()->SecondLine().toStdString();
     ASSERT_EQ(CallsOf("KBGMPlay").size(), 1u);
     EXPECT_EQ(CallsOf("KBGMPlay")[0].args, (std::vector<std::int64_t>{Sound(), 0}));
@@ -111,11 +108,11 @@ TEST_F(AnswerModeTest, ARightMidiKeyEndsTheWaitAndARightLetterNeedsNoOctave) {
     Tick();
     PlayKey(practice::KeyOfNote(Note()));
     EXPECT_FALSE(Mode()->Waiting());
-    EXPECT_TRUE(Mode()->SecondLine().startsWith(Text(u8"○ ")));
+    EXPECT_TRUE(Mode()->SecondLine().startsWith(QString::fromUtf8(u8"○ ")));
     Tick();
     PlayKey(practice::KeyOfNote(Note()) + 12); // the octave above is wrong on a keyboard
     EXPECT_TRUE(Mode()->Waiting());
-    EXPECT_TRUE(Mode()->SecondLine().startsWith(Text(u8"× ")));
+    EXPECT_TRUE(Mode()->SecondLine().startsWith(QString::fromUtf8(u8"× ")));
     const auto rows = RowsOnDisk();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].input, "midi");
@@ -136,10 +133,11 @@ TEST_F(AnswerModeTest, AWrongAnswerShowsWhatWasPlayedAndOnlyTheFirstAnswerIsReco
         if (midi) {
             const int key = wrong == 'D' ? 62 : 64;
             PlayKey(key);
-            expected = wrong == 'D' ? Text(u8"× 4D　レ") : Text(u8"× 4E　ミ");
+            expected =
+                wrong == 'D' ? QString::fromUtf8(u8"× 4D　レ") : QString::fromUtf8(u8"× 4E　ミ");
         } else {
             TypeLetter(wrong);
-            expected = wrong == 'D' ? Text(u8"× レ") : Text(u8"× ミ");
+            expected = wrong == 'D' ? QString::fromUtf8(u8"× レ") : QString::fromUtf8(u8"× ミ");
         }
         EXPECT_EQ(Mode()->SecondLine(), expected);
         EXPECT_TRUE(Mode()->Waiting()) << "the learner may answer again";
@@ -148,7 +146,7 @@ TEST_F(AnswerModeTest, AWrongAnswerShowsWhatWasPlayedAndOnlyTheFirstAnswerIsReco
         EXPECT_TRUE(LabelAreaDrawn()) << "the wrong answer's line shows";
         TypeLetter(practice::LetterOfNote(note));
         EXPECT_FALSE(Mode()->Waiting());
-        EXPECT_TRUE(Mode()->SecondLine().startsWith(Text(u8"○ ")));
+        EXPECT_TRUE(Mode()->SecondLine().startsWith(QString::fromUtf8(u8"○ ")));
         EXPECT_EQ(CallsOf("KBGMPlay").size(), 1u);
     }
     const auto rows = RowsOnDisk();
@@ -166,7 +164,7 @@ TEST_F(AnswerModeTest, NoAnswerUntilTheWaitEndsShowsTheLabelWithADash) {
     Tick();
     kbgm_recorder::Reset();
     ASSERT_TRUE(testing_support::PumpUntil([&] { return !Mode()->Waiting(); }, 3000));
-    EXPECT_EQ(Mode()->SecondLine(), Text(u8"−"));
+    EXPECT_EQ(Mode()->SecondLine(), QString::fromUtf8(u8"−"));
     ASSERT_EQ(CallsOf("KBGMPlay").size(), 1u);
     view->UpdateWindow();
     EXPECT_TRUE(LabelAreaDrawn());
@@ -179,7 +177,7 @@ TEST_F(AnswerModeTest, NoAnswerUntilTheWaitEndsShowsTheLabelWithADash) {
     EXPECT_EQ(rows[0].ms, -1);
     // Answers after the wait change nothing.
     TypeLetter(practice::LetterOfNote(Note()));
-    EXPECT_EQ(Mode()->SecondLine(), Text(u8"−"));
+    EXPECT_EQ(Mode()->SecondLine(), QString::fromUtf8(u8"−"));
     EXPECT_EQ(RowsOnDisk().size(), 1u);
 }
 
