@@ -16,11 +16,6 @@ namespace {
 
 using kbgm_recorder::CallsOf;
 
-int g_sleeps = 0;
-void CountSleep(DWORD) {
-    ++g_sleeps;
-}
-
 // A letter that is not the note's.
 char OtherLetter(int note) {
     return practice::LetterOfNote(note) == 'D' ? 'E' : 'D';
@@ -31,11 +26,12 @@ protected:
     void SetUp() override {
         PracticeFixture::SetUp();
         StorePractice(kAnswerMode, 1);
-        g_sleeps = 0;
-        afx::SetSleepFunction(&CountSleep);
+        afx::SetSleepFunction([this](DWORD) { ++m_sleeps; });
     }
     int Note() const { return view->m_nNote; }
     std::uint32_t Sound() const { return g_noteTable[Note() - 1].sound; }
+
+    int m_sleeps = 0; // calls of the sleep function
 };
 
 TEST_F(AnswerModeTest, ATickShowsTheNoteAndWaitsWithNeitherSoundNorLabelNorPause) {
@@ -45,7 +41,7 @@ TEST_F(AnswerModeTest, ATickShowsTheNoteAndWaitsWithNeitherSoundNorLabelNorPause
     EXPECT_TRUE(Mode()->Waiting());
     EXPECT_TRUE(CallsOf("KBGMPlay").empty());
     EXPECT_FALSE(LabelAreaDrawn());
-    EXPECT_EQ(g_sleeps, 0) << "the wait must not block";
+    EXPECT_EQ(m_sleeps, 0) << "the wait must not block";
     EXPECT_EQ(Surface().pixel(45, 4 * Note()), qRgb(0, 0, 0)) << "the notehead shows";
 }
 

@@ -18,15 +18,10 @@ namespace {
 
 using kbgm_recorder::Calls;
 
-std::vector<DWORD> g_pauses;
-void RecordPause(DWORD ms) {
-    g_pauses.push_back(ms);
-}
-
 TEST_F(PracticeFixture, WithAnswerModeOffKeysAndLettersLeaveThePassiveCycle) {
     ActivateWith(100000, 40);
-    g_pauses.clear();
-    afx::SetSleepFunction(&RecordPause);
+    std::vector<DWORD> pauses;
+    afx::SetSleepFunction([&pauses](DWORD ms) { pauses.push_back(ms); });
     kbgm_recorder::Reset();
     std::vector<std::int64_t> shown;
     for (int i = 0; i < 12; ++i) {
@@ -57,7 +52,7 @@ TEST_F(PracticeFixture, WithAnswerModeOffKeysAndLettersLeaveThePassiveCycle) {
     }
     EXPECT_EQ(kbgm_recorder::Names(), expected);
     EXPECT_EQ(played, shown);
-    EXPECT_EQ(g_pauses, std::vector<DWORD>(12, 40));
+    EXPECT_EQ(pauses, std::vector<DWORD>(12, 40));
     EXPECT_FALSE(QFile::exists(RecordPath()));
 }
 
