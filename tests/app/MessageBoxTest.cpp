@@ -1,4 +1,5 @@
 // The framework's message boxes: where they open, and in which face.
+#include "Messages.h"
 #include "ShellFixture.h"
 
 #include <QAbstractButton>
@@ -42,10 +43,6 @@ void Watch(testing_support::ModalDriver& modals, BoxSeen& seen) {
     });
 }
 
-const char* const kMessage =
-    "\x95\x5c\x8e\xa6\x8a\xd4\x8a\x75\x82\xcd 100 \x88\xc8\x8f\xe3 10000 "
-    "\x88\xc8\x89\xba\x82\xc9\x82\xb5\x82\xc4\x89\xba\x82\xb3\x82\xa2\x81\x42";
-
 TEST_F(ShellFixture, MessageBoxOpensCentredOverTheMainWindowInTheDialogsFace) {
     StoreSettings("Interval=100000\n");
     StartAndSettle();
@@ -53,7 +50,7 @@ TEST_F(ShellFixture, MessageBoxOpensCentredOverTheMainWindowInTheDialogsFace) {
     testing_support::Pump(30);
     BoxSeen seen;
     Watch(*modals, seen);
-    AfxMessageBox(kMessage, MB_ICONEXCLAMATION);
+    AfxMessageBox(afx::ToCp932(options_testing::kIntervalMessage).c_str(), MB_ICONEXCLAMATION);
     ASSERT_EQ(modals->Boxes().size(), 1u);
     const QPoint centre = Window()->frameGeometry().center();
     EXPECT_LE((seen.frame.center() - centre).manhattanLength(), 2)

@@ -20,12 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString Text(const char8_t* text) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
-
-const QString kOpenFailed = Text(u8"このファイルを開けませんでした。");
-const QString kSaveFailed = Text(u8"このファイルに保存できませんでした。");
+const QString kOpenFailed = QString::fromUtf8(u8"このファイルを開けませんでした。");
+const QString kSaveFailed = QString::fromUtf8(u8"このファイルに保存できませんでした。");
 
 // Should the program block on a FIFO, this opens its other end after a while,
 // so that the test goes on (and fails) instead of hanging.
@@ -77,9 +73,10 @@ QString MakeNonRegular(ShellFixture& test, const char* kind) {
     return QStringLiteral("/dev/null");
 }
 
-bool IsFifo(const QString& path) {
+// The type bits of the file at path (S_IFIFO, S_IFCHR, ...); 0 when there is none.
+mode_t FileType(const QString& path) {
     struct stat info {};
-    return stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+    return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
 }
 
 class NonRegularPath : public ShellFixture, public ::testing::WithParamInterface<const char*> {};
@@ -109,7 +106,7 @@ TEST_P(NonRegularPath, OpenIsRefusedAndTheDrillRunsOn) {
     EXPECT_TRUE(modals->Boxes()[0].text.contains(kOpenFailed))
         << modals->Boxes()[0].text.toStdString();
     EXPECT_EQ(Doc()->GetPathName(), "");
-    EXPECT_EQ(Caption(), Text(u8"読む - Solvaret"));
+    EXPECT_EQ(Caption(), QString::fromUtf8(u8"読む - Solvaret"));
     EXPECT_FALSE(Doc()->IsModified());
     EXPECT_EQ(View()->GetTimerPeriod(NOTE_TIMER_ID), 100000u);
 }
@@ -118,19 +115,19 @@ TEST_P(NonRegularPath, SaveOverItIsRefusedAndLeavesItAsItWas) {
     StoreSettings("Interval=100000\n");
     StartAndSettle();
     const QString path = MakeNonRegular(*this, GetParam());
-    const bool fifo = IsFifo(path);
+    const mode_t kind = FileType(path);
     FifoRescue rescue(path);
     modals->Then([&](QWidget* modal) { ChooseFile(modal, path); });
-    modals->ThenClick(Text(u8"はい(&Y)"));
+    modals->ThenClick(QString::fromUtf8(u8"はい(&Y)"));
     Command(ID_FILE_SAVE);
     EXPECT_FALSE(rescue.Finish()) << "blocked writing " << path.toStdString();
     ASSERT_EQ(modals->Boxes().size(), 2u); // replace?, then the refusal
     EXPECT_TRUE(modals->Boxes()[1].text.contains(path));
     EXPECT_TRUE(modals->Boxes()[1].text.contains(kSaveFailed))
         << modals->Boxes()[1].text.toStdString();
-    EXPECT_EQ(IsFifo(path), fifo) << "the FIFO was replaced";
+    EXPECT_EQ(FileType(path), kind) << "the file was replaced";
     EXPECT_EQ(Doc()->GetPathName(), "");
-    EXPECT_EQ(Caption(), Text(u8"読む - Solvaret"));
+    EXPECT_EQ(Caption(), QString::fromUtf8(u8"読む - Solvaret"));
 }
 
 INSTANTIATE_TEST_SUITE_P(FifoOrDevice, NonRegularPath, ::testing::Values("fifo", "device"));
@@ -142,7 +139,7 @@ TEST_F(ShellFixture, SaveKeepsTheReplacedFilesPermissions) {
     WriteAll(target, "old");
     ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0640), 0);
     modals->Then([&](QWidget* modal) { ChooseFile(modal, target); });
-    modals->ThenClick(Text(u8"はい(&Y)"));
+    modals->ThenClick(QString::fromUtf8(u8"はい(&Y)"));
     Command(ID_FILE_SAVE);
     EXPECT_EQ(ReadAll(target), "");
     struct stat info {};

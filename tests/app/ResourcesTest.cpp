@@ -18,17 +18,15 @@ QString Text(const char8_t* text) {
     return QString::fromUtf8(reinterpret_cast<const char*>(text));
 }
 
-std::set<UINT> Range(UINT first, UINT last) {
-    return testing_support::Range(first, last);
-}
+using testing_support::Range;
 
 TEST(StringTable, Holds58EntriesUnderTheFrameworksNumbersAndAnswerModesOwn) {
     std::set<UINT> expected{128,   32771, 57344, 57345, 57653, 57664,
                             57665, 57680, 57681, 59392, 61202, 61203};
     // Answer mode: its two commands' prompts and its texts.
-    for (const auto& range : {Range(57600, 57604), Range(57616, 57637), Range(57640, 57644),
-                              Range(59136, 59142), Range(61184, 61190), Range(32772, 32773),
-                              Range(32800, 32812)}) {
+    for (const auto& range : {Range(57600u, 57604u), Range(57616u, 57637u), Range(57640u, 57644u),
+                              Range(59136u, 59142u), Range(61184u, 61190u), Range(32772u, 32773u),
+                              Range(32800u, 32812u)}) {
         expected.insert(range.begin(), range.end());
     }
     std::set<UINT> ids;

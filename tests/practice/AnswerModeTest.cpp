@@ -16,19 +16,6 @@ namespace {
 
 using kbgm_recorder::CallsOf;
 
-QString Text(const char8_t* text) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
-
-int g_sleeps = 0;
-void CountSleep(DWORD) {
-    ++g_sleeps;
-}
-
-Qt::Key KeyOfLetter(char letter) {
-    return Qt::Key(Qt::Key_A + (letter - 'A'));
-}
-
 // A letter that is not the note's.
 char OtherLetter(int note) {
     return practice::LetterOfNote(note) == 'D' ? 'E' : 'D';
@@ -39,11 +26,12 @@ protected:
     void SetUp() override {
         PracticeFixture::SetUp();
         StorePractice(kAnswerMode, 1);
-        g_sleeps = 0;
-        afx::SetSleepFunction(&CountSleep);
+        afx::SetSleepFunction([this](DWORD) { ++m_sleeps; });
     }
     int Note() const { return view->m_nNote; }
     std::uint32_t Sound() const { return g_noteTable[Note() - 1].sound; }
+
+    int m_sleeps = 0; // calls of the sleep function
 };
 
 TEST_F(AnswerModeTest, ATickShowsTheNoteAndWaitsWithNeitherSoundNorLabelNorPause) {
@@ -53,7 +41,7 @@ TEST_F(AnswerModeTest, ATickShowsTheNoteAndWaitsWithNeitherSoundNorLabelNorPause
     EXPECT_TRUE(Mode()->Waiting());
     EXPECT_TRUE(CallsOf("KBGMPlay").empty());
     EXPECT_FALSE(LabelAreaDrawn());
-    EXPECT_EQ(g_sleeps, 0) << "the wait must not block";
+    EXPECT_EQ(m_sleeps, 0) << "the wait must not block";
     EXPECT_EQ(Surface().pixel(45, 4 * Note()), qRgb(0, 0, 0)) << "the notehead shows";
 }
 
@@ -84,11 +72,12 @@ TEST_F(AnswerModeTest, ARightLetterEndsTheWaitAtOnceWithTheTimeAndTheNextNoteInO
             rowsAtPlay = RowsOnDisk().size();
         }
     });
-    TypeLetter(KeyOfLetter(practice::LetterOfNote(Note())));
+    TypeLetter(practice::LetterOfNote(Note()));
     kbgm_recorder::SetHook({});
     EXPECT_FALSE(Mode()->Waiting());
-    EXPECT_TRUE(
-        QRegularExpression(Text(u8"^○ \\d+\\.\\d\\d秒$")).match(Mode()->SecondLine()).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QString::fromUtf8(u8"^○ \\d+\\.\\d\\d秒$"))
+                    .match(Mode()->SecondLine())
+                    .hasMatch())
         << Mode()->SecondLine().toStdString();
     ASSERT_EQ(CallsOf("KBGMPlay").size(), 1u);
     EXPECT_EQ(CallsOf("KBGMPlay")[0].args, (std::vector<std::int64_t>{Sound(), 0}));
@@ -115,11 +104,11 @@ TEST_F(AnswerModeTest, ARightMidiKeyEndsTheWaitAndARightLetterNeedsNoOctave) {
     Tick();
     PlayKey(practice::KeyOfNote(Note()));
     EXPECT_FALSE(Mode()->Waiting());
-    EXPECT_TRUE(Mode()->SecondLine().startsWith(Text(u8"○ ")));
+    EXPECT_TRUE(Mode()->SecondLine().startsWith(QString::fromUtf8(u8"○ ")));
     Tick();
     PlayKey(practice::KeyOfNote(Note()) + 12); // the octave above is wrong on a keyboard
     EXPECT_TRUE(Mode()->Waiting());
-    EXPECT_TRUE(Mode()->SecondLine().startsWith(Text(u8"× ")));
+    EXPECT_TRUE(Mode()->SecondLine().startsWith(QString::fromUtf8(u8"× ")));
     const auto rows = RowsOnDisk();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].input, "midi");
@@ -129,10 +118,6 @@ TEST_F(AnswerModeTest, ARightMidiKeyEndsTheWaitAndARightLetterNeedsNoOctave) {
 }
 
 TEST_F(AnswerModeTest, AWrongAnswerShowsWhatWasPlayedAndOnlyTheFirstAnswerIsRecorded) {
-    struct Case {
-        bool midi;
-        std::function<QString(int)> wrongLine; // from the note
-    };
     ActivateWith(5000, 0);
     for (bool midi : {false, true}) {
         Tick();
@@ -144,19 +129,20 @@ TEST_F(AnswerModeTest, AWrongAnswerShowsWhatWasPlayedAndOnlyTheFirstAnswerIsReco
         if (midi) {
             const int key = wrong == 'D' ? 62 : 64;
             PlayKey(key);
-            expected = wrong == 'D' ? Text(u8"× 4D　レ") : Text(u8"× 4E　ミ");
+            expected =
+                wrong == 'D' ? QString::fromUtf8(u8"× 4D　レ") : QString::fromUtf8(u8"× 4E　ミ");
         } else {
-            TypeLetter(KeyOfLetter(wrong));
-            expected = wrong == 'D' ? Text(u8"× レ") : Text(u8"× ミ");
+            TypeLetter(wrong);
+            expected = wrong == 'D' ? QString::fromUtf8(u8"× レ") : QString::fromUtf8(u8"× ミ");
         }
         EXPECT_EQ(Mode()->SecondLine(), expected);
         EXPECT_TRUE(Mode()->Waiting()) << "the learner may answer again";
         EXPECT_TRUE(CallsOf("KBGMPlay").empty());
         view->UpdateWindow();
         EXPECT_TRUE(LabelAreaDrawn()) << "the wrong answer's line shows";
-        TypeLetter(KeyOfLetter(practice::LetterOfNote(note)));
+        TypeLetter(practice::LetterOfNote(note));
         EXPECT_FALSE(Mode()->Waiting());
-        EXPECT_TRUE(Mode()->SecondLine().startsWith(Text(u8"○ ")));
+        EXPECT_TRUE(Mode()->SecondLine().startsWith(QString::fromUtf8(u8"○ ")));
         EXPECT_EQ(CallsOf("KBGMPlay").size(), 1u);
     }
     const auto rows = RowsOnDisk();
@@ -174,7 +160,7 @@ TEST_F(AnswerModeTest, NoAnswerUntilTheWaitEndsShowsTheLabelWithADash) {
     Tick();
     kbgm_recorder::Reset();
     ASSERT_TRUE(testing_support::PumpUntil([&] { return !Mode()->Waiting(); }, 3000));
-    EXPECT_EQ(Mode()->SecondLine(), Text(u8"−"));
+    EXPECT_EQ(Mode()->SecondLine(), QString::fromUtf8(u8"−"));
     ASSERT_EQ(CallsOf("KBGMPlay").size(), 1u);
     view->UpdateWindow();
     EXPECT_TRUE(LabelAreaDrawn());
@@ -186,8 +172,8 @@ TEST_F(AnswerModeTest, NoAnswerUntilTheWaitEndsShowsTheLabelWithADash) {
     EXPECT_FALSE(rows[0].right);
     EXPECT_EQ(rows[0].ms, -1);
     // Answers after the wait change nothing.
-    TypeLetter(KeyOfLetter(practice::LetterOfNote(Note())));
-    EXPECT_EQ(Mode()->SecondLine(), Text(u8"−"));
+    TypeLetter(practice::LetterOfNote(Note()));
+    EXPECT_EQ(Mode()->SecondLine(), QString::fromUtf8(u8"−"));
     EXPECT_EQ(RowsOnDisk().size(), 1u);
 }
 
@@ -207,7 +193,6 @@ TEST_F(AnswerModeTest, WhileItWaitsTimersRunAndRepaintsDrawTheNoteWithoutSoundCa
 TEST_F(AnswerModeTest, ATickDuringTheWaitRecordsTheNoteAsMissedAndTheUpperModeItsRange) {
     Store("UpNoteOnly", 1);
     Activate();
-    view->m_bUpNoteOnly = TRUE;
     Tick();
     Tick();
     const auto rows = RowsOnDisk();
@@ -249,7 +234,7 @@ TEST_F(PracticeFixture, AnswerModeIsOffByDefaultAndOpensNoRecord) {
     ASSERT_NE(Mode(), nullptr);
     EXPECT_FALSE(Mode()->IsOn());
     Tick();
-    TypeLetter(Qt::Key_C);
+    TypeLetter('C');
     EXPECT_FALSE(QFile::exists(RecordPath()));
 }
 

@@ -19,8 +19,6 @@ namespace practice_test {
 JackServer::JackServer() : m_name(QStringLiteral("solvaret-test-%1").arg(::getpid())) {
     qputenv("JACK_DEFAULT_SERVER", m_name.toLocal8Bit());
     qputenv("JACK_NO_AUDIO_RESERVATION", "1");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    m_jackd.setProcessEnvironment(env);
     m_jackd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_jackd.setStandardOutputFile(QProcess::nullDevice());
     // The server goes with this process, also when a test crashes.

@@ -3,47 +3,41 @@
 // the label, and nothing more.
 #include "PracticeFixture.h"
 
+#include "LabelInk.h"
+
 #include "drill/NoteTable.h"
 #include "practice/NoteNames.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <set>
 
 namespace practice_test {
 namespace {
 
 using kbgm_recorder::Calls;
 
-std::vector<DWORD> g_pauses;
-void RecordPause(DWORD ms) {
-    g_pauses.push_back(ms);
-}
-
 TEST_F(PracticeFixture, WithAnswerModeOffKeysAndLettersLeaveThePassiveCycle) {
     ActivateWith(100000, 40);
-    g_pauses.clear();
-    afx::SetSleepFunction(&RecordPause);
+    std::vector<DWORD> pauses;
+    afx::SetSleepFunction([&pauses](DWORD ms) { pauses.push_back(ms); });
     kbgm_recorder::Reset();
     std::vector<std::int64_t> shown;
     for (int i = 0; i < 12; ++i) {
         Tick();
         shown.push_back(g_noteTable[view->m_nNote - 1].sound);
-        for (Qt::Key key :
-             {Qt::Key_C, Qt::Key_D, Qt::Key_E, Qt::Key_F, Qt::Key_G, Qt::Key_A, Qt::Key_B}) {
-            TypeLetter(key);
+        for (char letter : {'C', 'D', 'E', 'F', 'G', 'A', 'B'}) {
+            TypeLetter(letter);
         }
         PlayKey(60);
         PlayKey(practice::KeyOfNote(view->m_nNote));
         testing_support::Pump(5);
         EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 100000u);
         // Exactly the label's one line, nothing under it.
-        const QImage surface = Surface();
-        bool underLabel = false;
-        for (int y = 142; y < std::min(surface.height(), 200); ++y) {
-            for (int x = 20; x < std::min(surface.width(), 180); ++x) {
-                underLabel = underLabel || qGray(surface.pixel(x, y)) < 128;
-            }
-        }
-        EXPECT_FALSE(underLabel);
+        const std::set<pixels::Pixel> ink = pixels::LabelInk(Surface());
+        EXPECT_FALSE(
+            std::ranges::any_of(ink, [](const pixels::Pixel& p) { return p.second >= 142; }));
         EXPECT_TRUE(LabelAreaDrawn());
     }
     std::vector<std::string> expected;
@@ -58,7 +52,7 @@ TEST_F(PracticeFixture, WithAnswerModeOffKeysAndLettersLeaveThePassiveCycle) {
     }
     EXPECT_EQ(kbgm_recorder::Names(), expected);
     EXPECT_EQ(played, shown);
-    EXPECT_EQ(g_pauses, std::vector<DWORD>(12, 40));
+    EXPECT_EQ(pauses, std::vector<DWORD>(12, 40));
     EXPECT_FALSE(QFile::exists(RecordPath()));
 }
 

@@ -1,5 +1,7 @@
 #include "PracticeFixture.h"
 
+#include "LabelInk.h"
+
 #include "practice/PracticeSettings.h"
 #include "res/Resources.h"
 
@@ -8,10 +10,6 @@
 namespace practice_test {
 
 void PracticeFixture::SetUp() {
-    // The view's class registers itself by name from its own object file: make
-    // sure the linker takes it.
-    const CRuntimeClass* volatile viewClass = &CSolvaretView::runtimeClass;
-    (void)viewClass;
     qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
     afx::SetResources(&SolvaretResources()); // the string table's texts, as the program has them
     DrillFixture::SetUp();
@@ -39,8 +37,8 @@ void PracticeFixture::Tick() {
     view->UpdateWindow();
 }
 
-void PracticeFixture::TypeLetter(Qt::Key key) {
-    QTest::keyClick(view->GetWidget(), key);
+void PracticeFixture::TypeLetter(char letter) {
+    QTest::keyClick(view->GetWidget(), Qt::Key(Qt::Key_A + (letter - 'A')));
 }
 
 void PracticeFixture::PlayKey(int key) {
@@ -56,15 +54,7 @@ std::vector<practice::RecordRow> PracticeFixture::RowsOnDisk() const {
 }
 
 bool PracticeFixture::LabelAreaDrawn() const {
-    const QImage surface = Surface();
-    for (int y = 125; y < std::min(surface.height(), 200); ++y) {
-        for (int x = 20; x < std::min(surface.width(), 180); ++x) {
-            if (qGray(surface.pixel(x, y)) < 128) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return !pixels::LabelInk(Surface()).empty();
 }
 
 } // namespace practice_test

@@ -23,7 +23,8 @@ public:
     practice::AnswerMode* Mode() const;
     // Runs one tick and the repaint it asks for.
     void Tick();
-    void TypeLetter(Qt::Key key);
+    // Types the key of a capital letter A..G.
+    void TypeLetter(char letter);
     // A MIDI key played now.
     void PlayKey(int key);
     QString RecordPath() const { return m_data.path() + "/Solvaret/record.sqlite"; }

@@ -1,6 +1,7 @@
 // Answer mode when the record fails: a damaged record is renamed aside with one
 // message; a data folder that cannot hold a record, or writes that fail, show
 // one message per run and the drill goes on.
+#include "MadeRows.h"
 #include "PracticeFixture.h"
 
 #include "practice/NoteNames.h"
@@ -24,7 +25,7 @@ protected:
     bool AnswerNotes(int n) {
         for (int i = 0; i < n; ++i) {
             Tick();
-            TypeLetter(Qt::Key(Qt::Key_A + (practice::LetterOfNote(view->m_nNote) - 'A')));
+            TypeLetter(practice::LetterOfNote(view->m_nNote));
             if (Mode()->Waiting() || !Mode()->SecondLine().startsWith(QChar(0x25CB))) {
                 return false;
             }
@@ -69,18 +70,12 @@ TEST_F(RecordFailureTest, WritesThatFailShowOneMessagePerRunAndTheAnswersGoOn) {
     ActivateWith(5000, 0);
     ASSERT_TRUE(AnswerNotes(1));
     ASSERT_EQ(BoxesAfterPumping(), 0u);
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
-        db.setDatabaseName(RecordPath());
-        ASSERT_TRUE(db.open());
+    WithConnection(RecordPath(), [&](QSqlDatabase& db) {
         QSqlQuery lock(db);
         ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
         EXPECT_TRUE(AnswerNotes(2));
         lock.exec("ROLLBACK");
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+    });
     EXPECT_EQ(BoxesAfterPumping(), 1u);
     EXPECT_TRUE(AnswerNotes(1));
     EXPECT_EQ(RowsOnDisk().size(), 2u) << "the rows before and after the lock";

@@ -15,12 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 namespace {
 
 using practice::Record;
 using practice::RecordRow;
+using practice_test::WithConnection;
 
 RecordRow Row(int note, bool right, int ms) {
     RecordRow row = practice_test::MadeRow(
@@ -30,18 +30,6 @@ RecordRow Row(int note, bool right, int ms) {
         row.answer = QStringLiteral("4C");
     }
     return row;
-}
-
-// Runs fn on a connection of the test's own to the file at path.
-void WithConnection(const QString& path, const std::function<void(QSqlDatabase&)>& fn) {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("t"));
-        db.setDatabaseName(path);
-        ASSERT_TRUE(db.open());
-        fn(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("t"));
 }
 
 QString Pragma(QSqlDatabase& db, const char* pragma) {

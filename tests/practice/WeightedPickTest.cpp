@@ -139,7 +139,6 @@ TEST_F(ViewPickTest, WithWeakNotesOffOrAnswerModeOffTheDrillsOwnUniformPickRuns)
         } else {
             view->m_pPractice = practice::CreatePractice(*view);
         }
-        view->m_bUpNoteOnly = FALSE;
         const std::vector<int> expected = UniformPicks(99, 200);
         std::srand(99);
         EXPECT_EQ(Picks(200), expected) << c.answerMode << " " << c.weakNotes;
