@@ -174,13 +174,7 @@ void AnswerMode::Resolve(bool present) {
     if (!present) {
         return;
     }
-    KBGMStop();
-    const NoteEntry& row = g_noteTable[m_note - 1];
-    if (m_view.m_bSoundOn && KBGMPlay(row.sound, 0) != 0 && !m_playFailureShown) {
-        m_playFailureShown = true;
-        AfxMessageBox("3", MB_OK);
-        m_playFailureShown = false;
-    }
+    m_view.PlayNoteSound(g_noteTable[m_note - 1]);
     m_view.InvalidateRect(nullptr, TRUE);
 }
 
@@ -219,9 +213,7 @@ void AnswerMode::Draw(CDC* pDC) {
     if (text.empty()) {
         return;
     }
-    pDC->SetTextColor(RGB(0, 0, 0));
-    RECT labelRect{20, 125, 180, 200};
-    pDC->DrawText(text.c_str(), -1, &labelRect, 0);
+    CSolvaretView::DrawLabel(pDC, text.c_str());
 }
 
 void AnswerMode::ToggleMode() {

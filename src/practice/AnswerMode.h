@@ -89,7 +89,6 @@ private:
     bool m_recordTried = false;
     bool m_writeFailureTold = false;
     bool m_openFailureTold = false;
-    bool m_playFailureShown = false;
     NoteStats m_stats;
     NotePicker m_picker;
     std::unique_ptr<MidiInput> m_midi;
