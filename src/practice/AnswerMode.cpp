@@ -196,7 +196,7 @@ void AnswerMode::WriteRow() {
     if (m_record.IsOpen() && !m_record.Add(row)) {
         TellOnce(Text(IDS_RECORD_UNWRITABLE).arg(m_record.Error()), m_writeFailureTold);
     }
-    if (m_window) {
+    if (m_window && m_window->isVisible()) { // a hidden one reads the record when it shows
         m_window->Refresh();
     }
 }

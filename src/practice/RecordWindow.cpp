@@ -239,7 +239,6 @@ RecordWindow::RecordWindow(AnswerMode& practice) : QWidget(nullptr), m_practice(
     if (x != none && y != none) {
         move(int(x), int(y));
     }
-    Refresh();
 }
 
 RecordWindow::~RecordWindow() {
