@@ -14,6 +14,9 @@ namespace practice {
 inline constexpr int kNoteCount = 29;
 inline constexpr std::size_t kRecentShowings = 20;
 
+// The median of the values (the mean of the middle two for an even count); none if empty.
+std::optional<double> Median(std::vector<int> values);
+
 // One showing as the record keeps it: right or not, and the milliseconds to
 // the first answer (none when no answer came).
 struct Showing {
