@@ -175,14 +175,12 @@ int Engine::start(bool withAudio, int periodMs) {
                              });
         return 0;
     }
-    pulseUsed_ = true;
     if (pulse_.start(kSampleRate, periodFrames(periodMs), source))
         return 0;
     fluid_settings_setstr(settings, "audio.driver", "alsa");
     driver_ = new_fluid_audio_driver2(settings, renderCallback, this);
     if (driver_) {
         pulse_.stop();
-        pulseUsed_ = false;
         return 0;
     }
     // No output for now: the synthesizer stays, and plays look for the sound server again.
@@ -190,7 +188,7 @@ int Engine::start(bool withAudio, int periodMs) {
 }
 
 bool Engine::canSound() const {
-    return offline_ || driver_ || offlineOutput_.running() || (pulseUsed_ && pulse_.ready());
+    return offline_ || driver_ || offlineOutput_.running() || pulse_.ready();
 }
 
 void Engine::publish(fluid_synth_t* synth, bool offline) {
@@ -207,7 +205,6 @@ void Engine::close() {
     // Output first: once it is gone the callback no longer runs.
     offlineOutput_.stop();
     pulse_.stop();
-    pulseUsed_ = false;
     if (driver_)
         delete_fluid_audio_driver(driver_);
     driver_ = nullptr;
@@ -275,8 +272,7 @@ int Engine::play(std::shared_ptr<const Song> song) {
         std::lock_guard request(requestLock_);
         request_ = {Request::Play, std::move(song)};
     }
-    if (pulseUsed_)
-        pulse_.wake();
+    pulse_.wake();
     return 0;
 }
 
@@ -285,8 +281,7 @@ void Engine::stop() {
     std::lock_guard request(requestLock_);
     if (synth_)
         request_ = {Request::Stop, nullptr};
-    if (pulseUsed_)
-        pulse_.wakeIfRunning();
+    pulse_.wakeIfRunning();
 }
 
 PulseOutput::Asked Engine::requestWaiting() {
