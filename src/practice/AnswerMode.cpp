@@ -81,9 +81,6 @@ AnswerMode::~AnswerMode() {
     if (m_state == State::Waiting) {
         Resolve(false); // the note was shown: its row, with no answer
     }
-    m_window.reset();
-    m_midi.reset();
-    m_record.Close();
 }
 
 void AnswerMode::StartInputs() {

@@ -25,12 +25,6 @@ void NoteStats::Add(int note, const Showing& showing) {
     }
 }
 
-void NoteStats::Clear() {
-    for (auto& recent : m_recent) {
-        recent.clear();
-    }
-}
-
 std::optional<double> NoteStats::RightShare(int note) const {
     const auto& recent = m_recent[note - 1];
     if (recent.empty()) {

@@ -28,7 +28,6 @@ class NoteStats {
 public:
     // Adds a showing of note 1..29 (the oldest beyond 20 is forgotten).
     void Add(int note, const Showing& showing);
-    void Clear();
 
     int Shown(int note) const { return int(m_recent[note - 1].size()); }
     // Share of right first answers over the last 20 showings; none if never shown.
