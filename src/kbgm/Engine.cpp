@@ -99,10 +99,15 @@ void send(fluid_synth_t* synth, const MidiEvent& e) {
     }
 }
 
+// The audio period's length in milliseconds, 2..100.
+int clampedPeriodMs(int periodMs) {
+    return std::clamp(periodMs, 2, 100);
+}
+
 } // namespace
 
 int periodFrames(int periodMs) {
-    return std::clamp(periodMs, 2, 100) * kSampleRate / 1000;
+    return clampedPeriodMs(periodMs) * kSampleRate / 1000;
 }
 
 int Engine::open(int periodMs) {
@@ -169,10 +174,7 @@ int Engine::start(bool withAudio, int periodMs) {
     };
     source.asked = [this] { return requestWaiting(); };
     if (offlineChosen_) {
-        offlineOutput_.start(periodFrames(periodMs), std::clamp(periodMs, 2, 100),
-                             [render = source.render](int frames, float* left, float* right) {
-                                 render(frames, left, right);
-                             });
+        offlineOutput_.start(periodFrames(periodMs), clampedPeriodMs(periodMs), source.render);
         return 0;
     }
     if (pulse_.start(kSampleRate, periodFrames(periodMs), source))
@@ -323,16 +325,15 @@ bool Engine::takeRequest() {
 int Engine::render(float* left, float* right, int frames) {
     if (!left || !right || frames < 0)
         return KBGM_ERR_ARGUMENT;
-    {
-        std::lock_guard render(render_);
-        if (!synth_ || !offline_)
-            return KBGM_ERR_NOT_OPEN;
-    }
+    std::lock_guard render(render_);
+    if (!synth_ || !offline_)
+        return KBGM_ERR_NOT_OPEN;
     // Zeroed buffers, as the audio drivers hand them over.
     std::fill(left, left + frames, 0.0f);
     std::fill(right, right + frames, 0.0f);
     float* out[2] = {left, right};
-    return renderCallback(this, frames, 0, nullptr, 2, out) == FLUID_OK ? 0 : KBGM_ERR_NOT_OPEN;
+    renderLocked(frames, 2, out);
+    return 0;
 }
 
 int Engine::renderCallback(void* data, int len, int, float*[], int nout, float* out[]) {
@@ -340,10 +341,14 @@ int Engine::renderCallback(void* data, int len, int, float*[], int nout, float* 
     return FLUID_OK;
 }
 
-// Renders len frames, cut where the playing sound has its next event so that every event
-// sounds at its own time (to FluidSynth's block of 64 frames).
 PulseOutput::Sound Engine::renderPeriod(int len, int nout, float* out[]) {
     std::lock_guard render(render_);
+    return renderLocked(len, nout, out);
+}
+
+// Renders len frames, cut where the playing sound has its next event so that every event
+// sounds at its own time (to FluidSynth's block of 64 frames).
+PulseOutput::Sound Engine::renderLocked(int len, int nout, float* out[]) {
     if (!synth_ || nout < 2)
         return PulseOutput::Sound::Silent;
     const bool stopped = takeRequest();

@@ -49,6 +49,8 @@ private:
     void publish(fluid_synth_t* synth, bool offline);
     static int renderCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
     PulseOutput::Sound renderPeriod(int len, int nout, float* out[]);
+    // renderPeriod's work, with render_ held.
+    PulseOutput::Sound renderLocked(int len, int nout, float* out[]);
     bool takeRequest();
     PulseOutput::Asked requestWaiting();
     void dispatchDue(int& budget);
