@@ -9,6 +9,7 @@
 namespace practice {
 class CPractice;
 }
+struct NoteEntry;
 
 inline constexpr UINT_PTR NOTE_TIMER_ID = 35615;
 
@@ -33,6 +34,12 @@ public:
     // Answer mode's commands: the mode on or off, and the record window.
     void OnPracticeMode();
     void OnPracticeRecord();
+
+    // Ends the sound that plays and, with the sound on, plays the row's; a play that fails says
+    // so in a box, one box at a time.
+    void PlayNoteSound(const NoteEntry& row);
+    // Text in black in the label's place under the staff.
+    static void DrawLabel(CDC* pDC, const char* text);
 
     static const AFX_MSGMAP_ENTRY commandEntries[];
     static const AFX_MSGMAP messageMap;

@@ -14,7 +14,7 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 // True while the message of a failed play is open. Its modal loop goes on
 // painting, and every tick's repaint would open one more box inside it, without
 // end while nobody answers: the stack of nested boxes would grow until the
-// program fails. A repaint under an open box plays and draws as usual but
+// program fails. A repaint (or an answer) under an open box plays and draws as usual but
 // opens no second box.
 bool g_playFailureShown = false;
 } // namespace
@@ -64,19 +64,27 @@ void CSolvaretView::OnDraw(CDC* pDC) {
         // dialog accepts.
         Sleep(std::min(m_nSinterval, kLongestPause));
     }
+    PlayNoteSound(row);
+    if (m_bWordOn) {
+        // The current row as it stands now: a tick may have picked a new note
+        // while the message of a failed play was open, and a nested repaint drew it.
+        DrawLabel(pDC, g_noteTable[m_nNote - 1].label);
+    }
+    pDC->SelectObject(oldBrush);
+    // The brush's wrapper goes first, then the pen's, each deleting its object.
+}
+
+void CSolvaretView::PlayNoteSound(const NoteEntry& row) {
     KBGMStop();
     if (m_bSoundOn && KBGMPlay(row.sound, 0) != 0 && !g_playFailureShown) {
         g_playFailureShown = true;
         AfxMessageBox("3", MB_OK);
         g_playFailureShown = false;
     }
-    if (m_bWordOn) {
-        pDC->SetTextColor(kBlack);
-        RECT labelRect{20, 125, 180, 200};
-        // The current row as it stands now: a tick may have picked a new note
-        // while the message above was open, and a nested repaint drew it.
-        pDC->DrawText(g_noteTable[m_nNote - 1].label, -1, &labelRect, 0);
-    }
-    pDC->SelectObject(oldBrush);
-    // The brush's wrapper goes first, then the pen's, each deleting its object.
+}
+
+void CSolvaretView::DrawLabel(CDC* pDC, const char* text) {
+    pDC->SetTextColor(kBlack);
+    RECT labelRect{20, 125, 180, 200};
+    pDC->DrawText(text, -1, &labelRect, 0);
 }

@@ -99,10 +99,15 @@ void send(fluid_synth_t* synth, const MidiEvent& e) {
     }
 }
 
+// The audio period's length in milliseconds, 2..100.
+int clampedPeriodMs(int periodMs) {
+    return std::clamp(periodMs, 2, 100);
+}
+
 } // namespace
 
 int periodFrames(int periodMs) {
-    return std::clamp(periodMs, 2, 100) * kSampleRate / 1000;
+    return clampedPeriodMs(periodMs) * kSampleRate / 1000;
 }
 
 int Engine::open(int periodMs) {
@@ -169,20 +174,15 @@ int Engine::start(bool withAudio, int periodMs) {
     };
     source.asked = [this] { return requestWaiting(); };
     if (offlineChosen_) {
-        offlineOutput_.start(periodFrames(periodMs), std::clamp(periodMs, 2, 100),
-                             [render = source.render](int frames, float* left, float* right) {
-                                 render(frames, left, right);
-                             });
+        offlineOutput_.start(periodFrames(periodMs), clampedPeriodMs(periodMs), source.render);
         return 0;
     }
-    pulseUsed_ = true;
     if (pulse_.start(kSampleRate, periodFrames(periodMs), source))
         return 0;
     fluid_settings_setstr(settings, "audio.driver", "alsa");
     driver_ = new_fluid_audio_driver2(settings, renderCallback, this);
     if (driver_) {
         pulse_.stop();
-        pulseUsed_ = false;
         return 0;
     }
     // No output for now: the synthesizer stays, and plays look for the sound server again.
@@ -190,7 +190,7 @@ int Engine::start(bool withAudio, int periodMs) {
 }
 
 bool Engine::canSound() const {
-    return offline_ || driver_ || offlineOutput_.running() || (pulseUsed_ && pulse_.ready());
+    return offline_ || driver_ || offlineOutput_.running() || pulse_.ready();
 }
 
 void Engine::publish(fluid_synth_t* synth, bool offline) {
@@ -207,7 +207,6 @@ void Engine::close() {
     // Output first: once it is gone the callback no longer runs.
     offlineOutput_.stop();
     pulse_.stop();
-    pulseUsed_ = false;
     if (driver_)
         delete_fluid_audio_driver(driver_);
     driver_ = nullptr;
@@ -275,8 +274,7 @@ int Engine::play(std::shared_ptr<const Song> song) {
         std::lock_guard request(requestLock_);
         request_ = {Request::Play, std::move(song)};
     }
-    if (pulseUsed_)
-        pulse_.wake();
+    pulse_.wake();
     return 0;
 }
 
@@ -285,8 +283,7 @@ void Engine::stop() {
     std::lock_guard request(requestLock_);
     if (synth_)
         request_ = {Request::Stop, nullptr};
-    if (pulseUsed_)
-        pulse_.wakeIfRunning();
+    pulse_.wakeIfRunning();
 }
 
 PulseOutput::Asked Engine::requestWaiting() {
@@ -328,16 +325,15 @@ bool Engine::takeRequest() {
 int Engine::render(float* left, float* right, int frames) {
     if (!left || !right || frames < 0)
         return KBGM_ERR_ARGUMENT;
-    {
-        std::lock_guard render(render_);
-        if (!synth_ || !offline_)
-            return KBGM_ERR_NOT_OPEN;
-    }
+    std::lock_guard render(render_);
+    if (!synth_ || !offline_)
+        return KBGM_ERR_NOT_OPEN;
     // Zeroed buffers, as the audio drivers hand them over.
     std::fill(left, left + frames, 0.0f);
     std::fill(right, right + frames, 0.0f);
     float* out[2] = {left, right};
-    return renderCallback(this, frames, 0, nullptr, 2, out) == FLUID_OK ? 0 : KBGM_ERR_NOT_OPEN;
+    renderLocked(frames, 2, out);
+    return 0;
 }
 
 int Engine::renderCallback(void* data, int len, int, float*[], int nout, float* out[]) {
@@ -345,10 +341,14 @@ int Engine::renderCallback(void* data, int len, int, float*[], int nout, float* 
     return FLUID_OK;
 }
 
-// Renders len frames, cut where the playing sound has its next event so that every event
-// sounds at its own time (to FluidSynth's block of 64 frames).
 PulseOutput::Sound Engine::renderPeriod(int len, int nout, float* out[]) {
     std::lock_guard render(render_);
+    return renderLocked(len, nout, out);
+}
+
+// Renders len frames, cut where the playing sound has its next event so that every event
+// sounds at its own time (to FluidSynth's block of 64 frames).
+PulseOutput::Sound Engine::renderLocked(int len, int nout, float* out[]) {
     if (!synth_ || nout < 2)
         return PulseOutput::Sound::Silent;
     const bool stopped = takeRequest();

@@ -49,6 +49,8 @@ private:
     void publish(fluid_synth_t* synth, bool offline);
     static int renderCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
     PulseOutput::Sound renderPeriod(int len, int nout, float* out[]);
+    // renderPeriod's work, with render_ held.
+    PulseOutput::Sound renderLocked(int len, int nout, float* out[]);
     bool takeRequest();
     PulseOutput::Asked requestWaiting();
     void dispatchDue(int& budget);
@@ -56,8 +58,9 @@ private:
     // Serialises the calls of the program; never held by the audio thread.
     std::mutex lifecycle_;
     fluid_settings_t* settings_ = nullptr;
-    PulseOutput pulse_;                      // the audio server, when there is one
-    bool pulseUsed_ = false;                 // pulse_ is the output (or looks for its server)
+    // The audio server, when there is one; when it is not the output it is stopped, and then
+    // never ready and its wake-ups do nothing.
+    PulseOutput pulse_;
     fluid_audio_driver_t* driver_ = nullptr; // else FluidSynth's ALSA driver
     bool offlineChosen_ = false;             // open() starts offlineOutput_ instead
     OfflineOutput offlineOutput_;

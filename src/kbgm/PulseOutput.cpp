@@ -116,7 +116,6 @@ void PulseOutput::disconnect() {
         context_ = nullptr;
     }
     link_ = Link::Down;
-    corked_ = true;
     running_ = false;
     pa_threaded_mainloop_signal(loop_, 0);
 }
@@ -175,7 +174,7 @@ void PulseOutput::onStreamState(pa_stream* stream, void* self) {
     out->api_->time_free(out->timeout_);
     out->timeout_ = nullptr;
     out->link_ = Link::Up;
-    out->corked_ = true;
+    out->running_ = false;
     out->ready_ = true;
     pa_threaded_mainloop_signal(out->loop_, 0);
 }
@@ -192,16 +191,15 @@ void PulseOutput::onWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_fla
     if (out->link_ != Link::Up)
         return;
     const Asked asked = out->source_.asked();
-    if (asked == Asked::Sound && out->corked_)
+    if (asked == Asked::Sound && !out->running_)
         out->resume();
-    else if (asked != Asked::Nothing && !out->corked_)
+    else if (asked != Asked::Nothing && out->running_)
         drop(pa_stream_flush(out->stream_, nullptr, nullptr)); // the server asks again at once
 }
 
 // Nothing sounds: the server stops asking, and what it holds (silence) is dropped, so that
 // the next sound is the first thing it plays.
 void PulseOutput::quieten() {
-    corked_ = true;
     running_ = false;
     drop(pa_stream_cork(stream_, 1, nullptr, nullptr));
     drop(pa_stream_flush(stream_, nullptr, nullptr));
@@ -209,13 +207,12 @@ void PulseOutput::quieten() {
 
 // The first period of the new sound goes out at once, then the stream runs again.
 void PulseOutput::resume() {
-    corked_ = false;
     running_ = true;
     quietFrames_ = 0;
     const std::size_t writable = pa_stream_writable_size(stream_);
     if (writable != static_cast<std::size_t>(-1) && writable > 0)
         writeRequested(writable);
-    if (!corked_)
+    if (running_)
         drop(pa_stream_cork(stream_, 0, nullptr, nullptr));
 }
 
@@ -223,7 +220,7 @@ void PulseOutput::resume() {
 void PulseOutput::onWrite(pa_stream*, std::size_t bytes, void* self) {
     auto* out = static_cast<PulseOutput*>(self);
     // A corked stream is asked to fill what a flush emptied; that waits for the next sound.
-    if (!out->corked_)
+    if (out->running_)
         out->writeRequested(bytes);
 }
 

@@ -89,7 +89,6 @@ private:
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     Link link_ = Link::Down;
-    bool corked_ = true;
     long quietFrames_ = 0; // frames rendered since the last sounding one
     std::chrono::steady_clock::time_point lastAttempt_{};
     std::atomic<bool> ready_{false};

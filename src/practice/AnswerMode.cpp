@@ -81,9 +81,6 @@ AnswerMode::~AnswerMode() {
     if (m_state == State::Waiting) {
         Resolve(false); // the note was shown: its row, with no answer
     }
-    m_window.reset();
-    m_midi.reset();
-    m_record.Close();
 }
 
 void AnswerMode::StartInputs() {
@@ -174,13 +171,7 @@ void AnswerMode::Resolve(bool present) {
     if (!present) {
         return;
     }
-    KBGMStop();
-    const NoteEntry& row = g_noteTable[m_note - 1];
-    if (m_view.m_bSoundOn && KBGMPlay(row.sound, 0) != 0 && !m_playFailureShown) {
-        m_playFailureShown = true;
-        AfxMessageBox("3", MB_OK);
-        m_playFailureShown = false;
-    }
+    m_view.PlayNoteSound(g_noteTable[m_note - 1]);
     m_view.InvalidateRect(nullptr, TRUE);
 }
 
@@ -202,7 +193,7 @@ void AnswerMode::WriteRow() {
     if (m_record.IsOpen() && !m_record.Add(row)) {
         TellOnce(Text(IDS_RECORD_UNWRITABLE).arg(m_record.Error()), m_writeFailureTold);
     }
-    if (m_window) {
+    if (m_window && m_window->isVisible()) { // a hidden one reads the record when it shows
         m_window->Refresh();
     }
 }
@@ -219,9 +210,7 @@ void AnswerMode::Draw(CDC* pDC) {
     if (text.empty()) {
         return;
     }
-    pDC->SetTextColor(RGB(0, 0, 0));
-    RECT labelRect{20, 125, 180, 200};
-    pDC->DrawText(text.c_str(), -1, &labelRect, 0);
+    CSolvaretView::DrawLabel(pDC, text.c_str());
 }
 
 void AnswerMode::ToggleMode() {

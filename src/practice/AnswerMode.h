@@ -7,7 +7,6 @@
 #include "practice/Practice.h"
 #include "practice/Record.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -78,7 +77,6 @@ private:
     int m_note = 0;
     int m_count = 0;
     QDateTime m_shownUtc;
-    QElapsedTimer m_clock;
     qint64 m_shownMs = 0;
     std::optional<AnswerInput> m_first;
     qint64 m_firstMs = -1;
@@ -89,7 +87,6 @@ private:
     bool m_recordTried = false;
     bool m_writeFailureTold = false;
     bool m_openFailureTold = false;
-    bool m_playFailureShown = false;
     NoteStats m_stats;
     NotePicker m_picker;
     std::unique_ptr<MidiInput> m_midi;

@@ -1,8 +1,18 @@
 #include "practice/NoteStats.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace practice {
+
+std::optional<double> Median(std::vector<int> values) {
+    if (values.empty()) {
+        return std::nullopt;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 == 1 ? double(values[mid]) : (values[mid - 1] + values[mid]) / 2.0;
+}
 
 void NoteStats::Add(int note, const Showing& showing) {
     if (note < 1 || note > kNoteCount) {
@@ -12,12 +22,6 @@ void NoteStats::Add(int note, const Showing& showing) {
     recent.push_back(showing);
     if (recent.size() > kRecentShowings) {
         recent.pop_front();
-    }
-}
-
-void NoteStats::Clear() {
-    for (auto& recent : m_recent) {
-        recent.clear();
     }
 }
 
@@ -38,12 +42,7 @@ std::optional<double> NoteStats::MedianMs(int note) const {
             times.push_back(*s.ms);
         }
     }
-    if (times.empty()) {
-        return std::nullopt;
-    }
-    std::sort(times.begin(), times.end());
-    const std::size_t mid = times.size() / 2;
-    return times.size() % 2 == 1 ? double(times[mid]) : (times[mid - 1] + times[mid]) / 2.0;
+    return Median(std::move(times));
 }
 
 double NoteStats::Weight(int note) const {

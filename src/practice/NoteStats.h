@@ -14,6 +14,9 @@ namespace practice {
 inline constexpr int kNoteCount = 29;
 inline constexpr std::size_t kRecentShowings = 20;
 
+// The median of the values (the mean of the middle two for an even count); none if empty.
+std::optional<double> Median(std::vector<int> values);
+
 // One showing as the record keeps it: right or not, and the milliseconds to
 // the first answer (none when no answer came).
 struct Showing {
@@ -25,7 +28,6 @@ class NoteStats {
 public:
     // Adds a showing of note 1..29 (the oldest beyond 20 is forgotten).
     void Add(int note, const Showing& showing);
-    void Clear();
 
     int Shown(int note) const { return int(m_recent[note - 1].size()); }
     // Share of right first answers over the last 20 showings; none if never shown.

@@ -40,7 +40,6 @@ public:
     bool IsOpen() const { return m_open; }
     QString RenamedTo() const { return m_renamedTo; }
     QString Error() const { return m_error; }
-    QString Path() const { return m_path; }
 
     // Writes one row in its own transaction; false (and Error) on failure.
     bool Add(const RecordRow& row);

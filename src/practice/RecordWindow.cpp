@@ -36,15 +36,6 @@ int YOf(int note) {
     return kTop + kStep * note;
 }
 
-std::optional<double> Median(std::vector<int> values) {
-    if (values.empty()) {
-        return std::nullopt;
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 == 1 ? double(values[mid]) : (values[mid - 1] + values[mid]) / 2.0;
-}
-
 // The 29 notes side by side on the grand staff, coloured by their record.
 class StaffWidget : public QWidget {
 public:
@@ -239,7 +230,6 @@ RecordWindow::RecordWindow(AnswerMode& practice) : QWidget(nullptr), m_practice(
     if (x != none && y != none) {
         move(int(x), int(y));
     }
-    Refresh();
 }
 
 RecordWindow::~RecordWindow() {

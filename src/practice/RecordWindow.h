@@ -34,8 +34,9 @@ public:
     explicit RecordWindow(AnswerMode& practice);
     ~RecordWindow() override;
 
+    // Reads the record and shows the window in front.
     void ShowAndRaise();
-    // Reads the record again (after each new row).
+    // Reads the record again (after each new row while the window shows).
     void Refresh();
     // Asks for a file and writes the CSV there.
     void Export();
