@@ -109,7 +109,7 @@ TEST_F(MenuOnDesktop, AboutFromTheHelpMenuSoundsTheNoteOnlyWhenTheBoxCloses) {
     ASSERT_TRUE(box) << "no About box";
     std::this_thread::sleep_for(1s);
     EXPECT_FALSE(OnsetAfter(desktop, chosen, Clock::now() + 1s))
-        << "the note sounded when the menu closed";
+        << "the note sounded when the menu closed\n" << SolvaretLog(desktop);
     const std::size_t closed = desktop.RecordedCount();
     ASSERT_TRUE(box->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
     ASSERT_TRUE(box->Xdotool({"key", "Escape"}).Succeeded());

@@ -148,6 +148,10 @@ TEST_F(ViewPaintTest, AnExposeOnlyOfAMenusAreaLeavesTheViewAlone) {
     testing_support::Pump(30);
     EXPECT_EQ(view->draws, 0) << "an open menu's area";
     menu.hide();
+    // On X11 the menu's own window is un-exposed as it unmaps, before the
+    // window under it is exposed.
+    QExposeEvent unexposed{QRegion()};
+    QCoreApplication::sendEvent(menu.windowHandle(), &unexposed);
     Expose(host, QRegion(area));
     testing_support::Pump(30);
     EXPECT_EQ(view->draws, 0) << "the area of a menu that has just closed";

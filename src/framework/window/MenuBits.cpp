@@ -51,8 +51,11 @@ protected:
             }
             break;
         case QEvent::Expose:
-            if (watched->isWindowType()) {
-                Exposing(static_cast<const QWindow*>(watched));
+            // A popup's own exposes (a menu un-exposed as it unmaps, another menu
+            // mapping over the same place) uncover nothing under a closed menu.
+            if (auto* window = qobject_cast<const QWindow*>(watched);
+                window != nullptr && window->type() != Qt::Popup) {
+                Exposing(window);
             }
             break;
         default:
