@@ -54,7 +54,7 @@ TEST(AnswerModeE2e, ANoteWaitsWithoutItsLabelAndALetterKeyBringsItWithTheLineUnd
         std::this_thread::sleep_for(50ms);
     }
     ASSERT_TRUE(note) << "no note waited for its answer\n" << SolvaretLog(desktop);
-    window->Xdotool({"key", "--window", "%w", std::string(1, LetterOfNote(*note))});
+    ASSERT_TRUE(window->PressKey(std::string(1, LetterOfNote(*note))));
     bool answered = false;
     for (int i = 0; i < 40 && !answered; ++i) {
         std::this_thread::sleep_for(25ms);

@@ -24,15 +24,18 @@ TEST(FilesOnDesktop, FifoOnTheCommandLineGetsTheMessageWithinASecond) {
         const std::optional<XWindow> box =
             XWindow::WaitForCaptioned(desktop, app.Pid(), "Solvaret", 20s);
         const auto took = std::chrono::steady_clock::now() - started;
-        EXPECT_TRUE(box) << "no message box for " << path << "\n" << SolvaretLog(desktop);
-        if (!box)
+        if (!box) {
+            const std::optional<int> status = app.Wait(0ms);
+            ADD_FAILURE() << "no message box for " << path << "; the program "
+                          << (status ? DescribeStatus(*status) : "is still running") << "\n"
+                          << SolvaretLog(desktop);
             return took;
+        }
         // Enter answers the box; the program then ends with status 1. A box just mapped may
         // not have the focus yet: press again until it has gone.
         std::optional<int> status;
         for (int press = 0; press < 20 && !status; ++press) {
-            box->Xdotool({"windowactivate", "--sync", "%w"});
-            box->Xdotool({"key", "--window", "%w", "Return"});
+            box->PressKey("Return");
             status = app.Wait(500ms);
         }
         EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1)

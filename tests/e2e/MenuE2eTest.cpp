@@ -111,8 +111,7 @@ TEST_F(MenuOnDesktop, AboutFromTheHelpMenuSoundsTheNoteOnlyWhenTheBoxCloses) {
     EXPECT_FALSE(OnsetAfter(desktop, chosen, Clock::now() + 1s))
         << "the note sounded when the menu closed\n" << SolvaretLog(desktop);
     const std::size_t closed = desktop.RecordedCount();
-    ASSERT_TRUE(box->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
-    ASSERT_TRUE(box->Xdotool({"key", "Escape"}).Succeeded());
+    ASSERT_TRUE(box->PressKey("Escape"));
     const auto onset = OnsetAfter(desktop, closed, Clock::now() + 5s);
     ASSERT_TRUE(onset) << "no sound after the box closed\n" << SolvaretLog(desktop);
     EXPECT_LE(*onset, 1500ms);

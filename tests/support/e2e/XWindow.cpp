@@ -255,4 +255,9 @@ RunResult XWindow::Xdotool(std::vector<std::string> args) const {
     return m_desktop.Run(args);
 }
 
+bool XWindow::PressKey(const std::string& key) const {
+    return Xdotool({"windowactivate", "--sync", "%w"}).Succeeded() &&
+           Xdotool({"key", key}).Succeeded();
+}
+
 } // namespace e2e

@@ -86,6 +86,11 @@ public:
     std::string Describe() const;
     // Runs xdotool with the given arguments, "%w" standing for this window's id.
     RunResult Xdotool(std::vector<std::string> args) const;
+    // Activates the window and presses and releases key in it, both through the X server's
+    // keyboard. (xdotool's "key --window" picks the way per event: a press that closes the
+    // window has its release sent to the closed window, and the key stays down in the server,
+    // repeating into whatever window is focused next.)
+    bool PressKey(const std::string& key) const;
 
 private:
     std::string Prop(const std::vector<std::string>& options, const std::string& name) const;
