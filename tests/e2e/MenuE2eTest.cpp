@@ -109,7 +109,8 @@ TEST_F(MenuOnDesktop, AboutFromTheHelpMenuSoundsTheNoteOnlyWhenTheBoxCloses) {
     ASSERT_TRUE(box) << "no About box";
     std::this_thread::sleep_for(1s);
     EXPECT_FALSE(OnsetAfter(desktop, chosen, Clock::now() + 1s))
-        << "the note sounded when the menu closed\n" << SolvaretLog(desktop);
+        << "the note sounded when the menu closed\n"
+        << SolvaretLog(desktop);
     const std::size_t closed = desktop.RecordedCount();
     ASSERT_TRUE(box->PressKey("Escape"));
     const auto onset = OnsetAfter(desktop, closed, Clock::now() + 5s);
