@@ -14,10 +14,6 @@ namespace {
 
 using kbgm_recorder::CallsOf;
 
-QString Text(const char8_t* text) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
-
 enum class Closing { OkButton, Enter, Escape, CloseBox };
 
 class AboutBox : public ShellFixture, public ::testing::WithParamInterface<Closing> {};
@@ -72,7 +68,7 @@ TEST_P(AboutBox, ShowsTheAddressReadOnlyAndClosesWhileTheDrillRunsOn) {
     });
     Command(ID_APP_ABOUT); // returns when the box has closed
 
-    EXPECT_EQ(seen.title, Text(u8"Solvaretのﾊﾞｰｼﾞｮﾝ情報"));
+    EXPECT_EQ(seen.title, QString::fromUtf8(u8"Solvaretのﾊﾞｰｼﾞｮﾝ情報"));
     EXPECT_EQ(seen.focus, "OK");
     EXPECT_EQ(seen.address, "https://solvaret.example.org/");
     EXPECT_TRUE(seen.readOnly);

@@ -21,10 +21,6 @@ struct ItemText {
     bool checkable = false;
 };
 
-QString Text(const char8_t* text) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
-
 void ExpectItems(QMenu* menu, std::initializer_list<ItemText> expected) {
     ASSERT_NE(menu, nullptr);
     menu->popup(QPoint(0, 0)); // as when the user opens it
@@ -38,7 +34,7 @@ void ExpectItems(QMenu* menu, std::initializer_list<ItemText> expected) {
             EXPECT_TRUE(action->isSeparator()) << "item " << i;
             continue;
         }
-        EXPECT_EQ(action->text(), Text(item.text));
+        EXPECT_EQ(action->text(), QString::fromUtf8(item.text));
         EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
         EXPECT_EQ(action->isCheckable(), item.checkable) << action->text().toStdString();
     }
@@ -51,8 +47,8 @@ TEST_F(ShellFixture, MenuBarHasTwoPopupsWithTheirItemsEnabled) {
     ASSERT_NE(bar, nullptr);
     const QList<QAction*> popups = bar->actions();
     ASSERT_EQ(popups.size(), 2);
-    EXPECT_EQ(popups[0]->text(), Text(u8"ﾌｧｲﾙ(&F)"));
-    EXPECT_EQ(popups[1]->text(), Text(u8"ﾍﾙﾌﾟ(&H)"));
+    EXPECT_EQ(popups[0]->text(), QString::fromUtf8(u8"ﾌｧｲﾙ(&F)"));
+    EXPECT_EQ(popups[1]->text(), QString::fromUtf8(u8"ﾍﾙﾌﾟ(&H)"));
     ExpectItems(popups[0]->menu(), {{u8"オプション..."},
                                     {u8"答えて練習(&P)", true},
                                     {u8"練習の記録(&R)..."},
@@ -79,7 +75,7 @@ TEST_F(ShellFixture, OptionsItemRunsTheViewsOptionsDialog) {
     MenuItem(Window(), 0, 0)->trigger();
     ASSERT_TRUE(testing_support::PumpUntil([&] { return !seen.isEmpty(); }));
     testing_support::Pump(30);
-    EXPECT_EQ(seen, Text(u8"オプション"));
+    EXPECT_EQ(seen, QString::fromUtf8(u8"オプション"));
     EXPECT_EQ(View()->GetTimerPeriod(NOTE_TIMER_ID), 100000u); // reloaded after the dialog
 }
 

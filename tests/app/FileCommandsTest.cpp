@@ -12,10 +12,6 @@ namespace {
 
 using kbgm_recorder::CallsOf;
 
-QString Text(const char8_t* text) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
-
 class FileCommands : public ShellFixture {
 protected:
     void SetUp() override {
@@ -42,7 +38,7 @@ TEST_F(FileCommands, NewAndOpenKeepCaptionNoteSettingsAndTimer) {
 
     EXPECT_EQ(modals->ModalsSeen(), 1); // the open dialog, and no question
     EXPECT_EQ(View(), view);
-    EXPECT_EQ(Caption(), Text(u8"読む - Solvaret"));
+    EXPECT_EQ(Caption(), QString::fromUtf8(u8"読む - Solvaret"));
     EXPECT_EQ(View()->m_nNote, 5);
     EXPECT_EQ(View()->m_nInterval, 100000u);
     EXPECT_TRUE(View()->m_bSoundOn);
@@ -65,10 +61,10 @@ TEST_F(FileCommands, OpenDialogOffersAllFilesAndCancelChangesNothing) {
         CancelFileDialog(modal);
     });
     Command(ID_FILE_OPEN);
-    EXPECT_EQ(filters, QStringList{Text(u8"すべてのファイル (*)")});
+    EXPECT_EQ(filters, QStringList{QString::fromUtf8(u8"すべてのファイル (*)")});
     EXPECT_TRUE(SoundCalls().empty());
     EXPECT_EQ(Doc()->GetPathName(), "");
-    EXPECT_EQ(Caption(), Text(u8"読む - Solvaret"));
+    EXPECT_EQ(Caption(), QString::fromUtf8(u8"読む - Solvaret"));
 }
 
 TEST_F(FileCommands, OpenTakesAFileWithoutExtension) {
@@ -91,14 +87,14 @@ TEST_F(FileCommands, SaveProposesTheTitleAndWritesAnEmptyFile) {
     Command(ID_FILE_SAVE);
     QDir::setCurrent(before);
 
-    EXPECT_EQ(proposed, Text(u8"読む"));
-    const QString saved = PathOf(Text(u8"読む"));
+    EXPECT_EQ(proposed, QString::fromUtf8(u8"読む"));
+    const QString saved = PathOf(QString::fromUtf8(u8"読む"));
     ASSERT_TRUE(QFileInfo::exists(saved));
     EXPECT_EQ(QFileInfo(saved).size(), 0);
-    EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{Text(u8"読む")});
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{QString::fromUtf8(u8"読む")});
     EXPECT_EQ(Doc()->GetPathName(), saved.toStdString());
     EXPECT_EQ(RecentFirst(), saved.toStdString());
-    EXPECT_EQ(Caption(), Text(u8"読む - Solvaret"));
+    EXPECT_EQ(Caption(), QString::fromUtf8(u8"読む - Solvaret"));
 }
 
 TEST_F(FileCommands, SaveCancelledWritesNothing) {
@@ -113,7 +109,7 @@ TEST_F(FileCommands, SaveAsksBeforeReplacingAFile) {
     const QString taken = PathOf("taken");
     WriteAll(taken, "old content");
     modals->Then([&](QWidget* modal) { ChooseFile(modal, taken); });
-    modals->ThenClick(Text(u8"いいえ(&N)"));
+    modals->ThenClick(QString::fromUtf8(u8"いいえ(&N)"));
     modals->Then([](QWidget* modal) { CancelFileDialog(modal); }); // the dialog again
     Command(ID_FILE_SAVE);
     ASSERT_EQ(modals->Boxes().size(), 1u);
@@ -123,7 +119,7 @@ TEST_F(FileCommands, SaveAsksBeforeReplacingAFile) {
     EXPECT_EQ(Doc()->GetPathName(), "");
 
     modals->Then([&](QWidget* modal) { ChooseFile(modal, taken); });
-    modals->ThenClick(Text(u8"はい(&Y)"));
+    modals->ThenClick(QString::fromUtf8(u8"はい(&Y)"));
     Command(ID_FILE_SAVE);
     EXPECT_EQ(ReadAll(taken), "");
     EXPECT_EQ(Doc()->GetPathName(), taken.toStdString());
@@ -144,7 +140,7 @@ TEST_F(FileCommands, SaveAfterOpenNeverOverwritesTheOpenedFileUnasked) {
         CancelFileDialog(modal);
     });
     Command(ID_FILE_SAVE);
-    EXPECT_EQ(proposed, Text(u8"読む"));
+    EXPECT_EQ(proposed, QString::fromUtf8(u8"読む"));
     EXPECT_EQ(ReadAll(kept), bytes);
 
     const QString other = PathOf("other");
@@ -172,7 +168,7 @@ TEST_F(FileCommands, UnwritableTargetGetsTheMessageAndTheProgramRunsOn) {
     EXPECT_TRUE(modals->Boxes()[0].text.contains(QDir::toNativeSeparators(target)));
     EXPECT_TRUE(QDir(files.path()).isEmpty());
     EXPECT_EQ(Doc()->GetPathName(), "");
-    EXPECT_EQ(Caption(), Text(u8"読む - Solvaret"));
+    EXPECT_EQ(Caption(), QString::fromUtf8(u8"読む - Solvaret"));
     ASSERT_NE(Frame(), nullptr);
     EXPECT_EQ(View()->GetTimerPeriod(NOTE_TIMER_ID), 100000u);
 }

@@ -14,10 +14,6 @@
 
 namespace {
 
-QString Text(const char8_t* text) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
-
 using testing_support::Range;
 
 TEST(StringTable, Holds58EntriesUnderTheFrameworksNumbersAndAnswerModesOwn) {
@@ -32,7 +28,7 @@ TEST(StringTable, Holds58EntriesUnderTheFrameworksNumbersAndAnswerModesOwn) {
     std::set<UINT> ids;
     for (const StringEntry& entry : g_strings) {
         EXPECT_TRUE(ids.insert(entry.id).second) << "twice: " << entry.id;
-        EXPECT_FALSE(Text(entry.text).isEmpty()) << entry.id;
+        EXPECT_FALSE(QString::fromUtf8(entry.text).isEmpty()) << entry.id;
     }
     EXPECT_EQ(g_strings.size(), 58u + 15u);
     EXPECT_EQ(ids, expected);
@@ -40,9 +36,9 @@ TEST(StringTable, Holds58EntriesUnderTheFrameworksNumbersAndAnswerModesOwn) {
 
 TEST(StringTable, ProgramsOwnEntries) {
     afx::SetResources(&SolvaretResources());
-    EXPECT_EQ(Text(afx::LoadString(AFX_IDS_APP_TITLE)), "Solvaret");
-    EXPECT_EQ(Text(afx::LoadString(ID_OPTIONS)),
-              Text(u8"オプション画面を表示します\tオプション画面を表示します"));
+    EXPECT_EQ(QString::fromUtf8(afx::LoadString(AFX_IDS_APP_TITLE)), "Solvaret");
+    EXPECT_EQ(QString::fromUtf8(afx::LoadString(ID_OPTIONS)),
+              QString::fromUtf8(u8"オプション画面を表示します\tオプション画面を表示します"));
     CSingleDocTemplate docTemplate(IDR_MAINFRAME, nullptr, nullptr, nullptr);
     const std::pair<CDocTemplate::DocStringIndex, const char*> fields[] = {
         {CDocTemplate::windowTitle, "Solvaret"},
@@ -56,22 +52,23 @@ TEST(StringTable, ProgramsOwnEntries) {
     for (const auto& [index, text] : fields) {
         EXPECT_EQ(docTemplate.GetDocString(index), text) << index;
     }
-    EXPECT_EQ(Text(afx::LoadString(IDR_MAINFRAME)).count('\n'), 6);
+    EXPECT_EQ(QString::fromUtf8(afx::LoadString(IDR_MAINFRAME)).count('\n'), 6);
     afx::SetResources(nullptr);
 }
 
 TEST(VersionInfo, FieldsOfVersion1001) {
     const VersionInfo* version = SolvaretResources().version;
     ASSERT_NE(version, nullptr);
-    EXPECT_EQ(Text(version->fileVersion), "1, 0, 0, 1");
-    EXPECT_EQ(Text(version->productVersion), "1, 0, 0, 1");
-    EXPECT_EQ(Text(version->companyName), "");
-    EXPECT_EQ(Text(version->fileDescription), Text(u8"Solvaret MFC ｱﾌﾟﾘｹｰｼｮﾝ"));
-    EXPECT_EQ(Text(version->internalName), "Solvaret");
-    EXPECT_EQ(Text(version->legalTrademarks), "");
-    EXPECT_EQ(Text(version->originalFilename), "solvaret");
-    EXPECT_EQ(Text(version->productName), Text(u8"Solvaret ｱﾌﾟﾘｹｰｼｮﾝ"));
-    EXPECT_FALSE(Text(version->legalCopyright).isEmpty());
+    EXPECT_EQ(QString::fromUtf8(version->fileVersion), "1, 0, 0, 1");
+    EXPECT_EQ(QString::fromUtf8(version->productVersion), "1, 0, 0, 1");
+    EXPECT_EQ(QString::fromUtf8(version->companyName), "");
+    EXPECT_EQ(QString::fromUtf8(version->fileDescription),
+              QString::fromUtf8(u8"Solvaret MFC ｱﾌﾟﾘｹｰｼｮﾝ"));
+    EXPECT_EQ(QString::fromUtf8(version->internalName), "Solvaret");
+    EXPECT_EQ(QString::fromUtf8(version->legalTrademarks), "");
+    EXPECT_EQ(QString::fromUtf8(version->originalFilename), "solvaret");
+    EXPECT_EQ(QString::fromUtf8(version->productName), QString::fromUtf8(u8"Solvaret ｱﾌﾟﾘｹｰｼｮﾝ"));
+    EXPECT_FALSE(QString::fromUtf8(version->legalCopyright).isEmpty());
 }
 
 } // namespace

@@ -262,10 +262,10 @@ void DesktopSession::StartSoundServer() {
 void DesktopSession::StartRecorder(std::chrono::milliseconds latency) {
     StartOptions options = Logged("recorder");
     options.outputPath = (m_dir / "cap.raw").string();
-    m_recorder = Process({"parec", "-d", "cap.monitor", "--format=s16le", "--rate=48000",
-                          "--channels=1", "--raw",
-                          "--latency-msec=" + std::to_string(latency.count())},
-                         m_env, options);
+    m_recorder =
+        Process({"parec", "-d", "cap.monitor", "--format=s16le", "--rate=48000", "--channels=1",
+                 "--raw", "--latency-msec=" + std::to_string(latency.count())},
+                m_env, options);
     const bool recording = PollFor(10s, [&] {
         return !Run({"pactl", "list", "short", "source-outputs"}).output.empty();
     });
