@@ -27,7 +27,8 @@ TEST(FilesOnDesktop, FifoOnTheCommandLineGetsTheMessageWithinASecond) {
         if (!box) {
             const std::optional<int> status = app.Wait(0ms);
             ADD_FAILURE() << "no message box for " << path << "; the program "
-                          << (status ? DescribeStatus(*status) : "is still running") << "\n"
+                          << (status ? "ended, " + DescribeStatus(*status) : "is still running")
+                          << "\n"
                           << SolvaretLog(desktop);
             return took;
         }
