@@ -145,8 +145,6 @@ public:
 private:
     std::function<void()> m_prev;
 };
-// Test seam: replaces the blocking itself (an empty function restores the real one).
-void SetSleepFunction(std::function<void(DWORD)> sleep);
 } // namespace afx
 
 // Harmless no-ops here: the program's dialogs host no ActiveX controls and

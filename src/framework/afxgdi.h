@@ -39,8 +39,6 @@ public:
 };
 
 namespace afx {
-// Test seam: makes the next pen or brush creations fail (count of failures).
-void FailNextGdiCreations(int pens, int brushes);
 // The font DrawText uses: an installed Japanese font (found through
 // fontconfig by family) at a pixel size that suits the small view.
 QFont DrawTextFont();

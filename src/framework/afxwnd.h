@@ -37,8 +37,6 @@ public:
     // inside modal loops. lpfnTimer must be nullptr (no callbacks).
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* lpfnTimer = nullptr);
     BOOL KillTimer(UINT_PTR nIDEvent);
-    // For tests and diagnostics: the running period of a timer, or 0 if none.
-    UINT GetTimerPeriod(UINT_PTR nIDEvent) const;
 
     // Marks (the whole of) the client area for repainting; the repaint comes
     // later, or at once through UpdateWindow. Rectangles are not tracked: any

@@ -2,6 +2,8 @@
 // key event, and the commands that close the window.
 #include "ShellFixture.h"
 
+#include "framework/afx_testing.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QMainWindow>
@@ -76,7 +78,7 @@ TEST_F(ShellFixture, OptionsItemRunsTheViewsOptionsDialog) {
     ASSERT_TRUE(testing_support::PumpUntil([&] { return !seen.isEmpty(); }));
     testing_support::Pump(30);
     EXPECT_EQ(seen, QString::fromUtf8(u8"オプション"));
-    EXPECT_EQ(View()->GetTimerPeriod(NOTE_TIMER_ID), 100000u); // reloaded after the dialog
+    EXPECT_EQ(afx::GetTimerPeriod(*View(), NOTE_TIMER_ID), 100000u); // reloaded after the dialog
 }
 
 // Exit, the close box: the window goes without a question and the sounds are released.
@@ -181,7 +183,7 @@ TEST_P(AcceleratorKey, ReachesItsCommandOrChangesNothing) {
     EXPECT_EQ(Caption(), caption);
     EXPECT_EQ(Doc()->GetPathName(), path);
     EXPECT_EQ(View()->m_nNote, 7);
-    EXPECT_EQ(View()->GetTimerPeriod(NOTE_TIMER_ID), 100000u);
+    EXPECT_EQ(afx::GetTimerPeriod(*View(), NOTE_TIMER_ID), 100000u);
     EXPECT_TRUE(QDir(files.path()).isEmpty()); // nothing saved
 }
 

@@ -2,6 +2,8 @@
 // write, and what they never overwrite.
 #include "ShellFixture.h"
 
+#include "framework/afx_testing.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -42,7 +44,7 @@ TEST_F(FileCommands, NewAndOpenKeepCaptionNoteSettingsAndTimer) {
     EXPECT_EQ(View()->m_nNote, 5);
     EXPECT_EQ(View()->m_nInterval, 100000u);
     EXPECT_TRUE(View()->m_bSoundOn);
-    EXPECT_EQ(View()->GetTimerPeriod(NOTE_TIMER_ID), 100000u);
+    EXPECT_EQ(afx::GetTimerPeriod(*View(), NOTE_TIMER_ID), 100000u);
     // Each repainted the same note.
     const auto plays = CallsOf("KBGMPlay");
     EXPECT_GE(plays.size(), 2u);
@@ -170,7 +172,7 @@ TEST_F(FileCommands, UnwritableTargetGetsTheMessageAndTheProgramRunsOn) {
     EXPECT_EQ(Doc()->GetPathName(), "");
     EXPECT_EQ(Caption(), QString::fromUtf8(u8"読む - Solvaret"));
     ASSERT_NE(Frame(), nullptr);
-    EXPECT_EQ(View()->GetTimerPeriod(NOTE_TIMER_ID), 100000u);
+    EXPECT_EQ(afx::GetTimerPeriod(*View(), NOTE_TIMER_ID), 100000u);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // else changed; and Save replaces a file only once the new one is complete.
 #include "ShellFixture.h"
 
+#include "framework/afx_testing.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -108,7 +110,7 @@ TEST_P(NonRegularPath, OpenIsRefusedAndTheDrillRunsOn) {
     EXPECT_EQ(Doc()->GetPathName(), "");
     EXPECT_EQ(Caption(), QString::fromUtf8(u8"読む - Solvaret"));
     EXPECT_FALSE(Doc()->IsModified());
-    EXPECT_EQ(View()->GetTimerPeriod(NOTE_TIMER_ID), 100000u);
+    EXPECT_EQ(afx::GetTimerPeriod(*View(), NOTE_TIMER_ID), 100000u);
 }
 
 TEST_P(NonRegularPath, SaveOverItIsRefusedAndLeavesItAsItWas) {

@@ -2,6 +2,8 @@
 // window's caption, shape and band, and the command line's file.
 #include "ShellFixture.h"
 
+#include "framework/afx_testing.h"
+
 #include <QDir>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -27,7 +29,7 @@ TEST_F(ShellFixture, FirstRepaintFindsSettingsTimerAndSamples) {
         if (call.name == "KBGMPlay" && !first.seen) {
             first.seen = true;
             first.loads = CallsOf("KBGMLoadFile").size();
-            first.period = View()->GetTimerPeriod(NOTE_TIMER_ID);
+            first.period = afx::GetTimerPeriod(*View(), NOTE_TIMER_ID);
             first.note = View()->m_nNote;
             first.sound = call.args.at(0);
         }

@@ -2,6 +2,8 @@
 // restarted timer, and LoadSettings.
 #include "DrillFixture.h"
 
+#include "framework/afx_testing.h"
+
 #include <QApplication>
 
 #include <chrono>
@@ -54,8 +56,8 @@ TEST_F(DrillCycleTest, EveryTickRestartsTheTimerAndRepaintsOnTheErasedBackground
         const std::size_t before = Repaints();
         view->m_nInterval = 5000 + UINT(id);
         view->OnTimer(id); // a tick of any id
-        EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 5000 + UINT(id));
-        EXPECT_EQ(view->GetTimerPeriod(id == NOTE_TIMER_ID ? 1 : id), 0u)
+        EXPECT_EQ(afx::GetTimerPeriod(*view, NOTE_TIMER_ID), 5000 + UINT(id));
+        EXPECT_EQ(afx::GetTimerPeriod(*view, id == NOTE_TIMER_ID ? 1 : id), 0u)
             << "only the drill timer runs";
         ASSERT_TRUE(testing_support::PumpUntil([&] { return Repaints() > before; }));
         const QImage after = view->GetPaintSurface()->copy();
@@ -93,7 +95,7 @@ TEST_F(DrillCycleTest, TicksComeAtTheStoredIntervalAndGoOnInsideAModalBox) {
     Store("SoundOn", 0);
     Store("WordOn", 0);
     Activate();
-    EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 60u);
+    EXPECT_EQ(afx::GetTimerPeriod(*view, NOTE_TIMER_ID), 60u);
     // Counted, not timed: a loaded machine delays ticks but never brings them closer.
     bool ticked = false;
     Clock::duration threeTicks{};
@@ -120,7 +122,7 @@ TEST_F(DrillCycleTest, LoadSettingsRestartsTheTimerWithTheStoredPeriodAndLeavesT
     EXPECT_EQ(view->m_nNote, 25);
     EXPECT_EQ(view->m_nInterval, 50u);
     EXPECT_EQ(view->m_nSinterval, 20u);
-    EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 50u);
+    EXPECT_EQ(afx::GetTimerPeriod(*view, NOTE_TIMER_ID), 50u);
     // No repaint is asked for until the first tick.
     QApplication::processEvents();
     EXPECT_EQ(Repaints(), before);
@@ -156,7 +158,7 @@ TEST_F(DrillCycleTest, ATickDoesNoSettingsWork) {
         view->OnTimer(NOTE_TIMER_ID);
         EXPECT_LE(view->m_nNote, 19);
     }
-    EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 2000u);
+    EXPECT_EQ(afx::GetTimerPeriod(*view, NOTE_TIMER_ID), 2000u);
 }
 
 } // namespace

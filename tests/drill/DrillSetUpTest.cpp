@@ -3,6 +3,7 @@
 #include "DrillFixture.h"
 
 #include "drill/NoteTable.h"
+#include "framework/afx_testing.h"
 
 #include "res/resource.h"
 
@@ -29,7 +30,7 @@ TEST_F(DrillSetUpTest, ConstructionGivesTheInitialState) {
     EXPECT_EQ(view->m_nInterval, 2000u);
     EXPECT_EQ(view->m_nNote, 1);
     EXPECT_EQ(view->m_nSinterval, 0u);
-    EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 0u);
+    EXPECT_EQ(afx::GetTimerPeriod(*view, NOTE_TIMER_ID), 0u);
     EXPECT_STREQ(view->GetRuntimeClass()->m_lpszClassName, "CSolvaretView");
     EXPECT_EQ(view->GetRuntimeClass()->m_pBaseClass, RuntimeClassOf<CView>());
 }
@@ -43,7 +44,7 @@ TEST_F(DrillSetUpTest, FirstActivationReadsSettingsStartsTimerOpensThenLoadsEver
     UINT intervalAtOpen = 0;
     kbgm_recorder::SetHook([&](const kbgm_recorder::Call& call) {
         if (call.name == "KBGMOpen") {
-            periodAtOpen = view->GetTimerPeriod(NOTE_TIMER_ID);
+            periodAtOpen = afx::GetTimerPeriod(*view, NOTE_TIMER_ID);
             intervalAtOpen = view->m_nInterval;
         }
     });
@@ -154,7 +155,7 @@ TEST_F(DrillSetUpTest, DeactivationsAndLaterActivationsRunNoSetUp) {
     view->OnActivateView(FALSE, nullptr, view); // a deactivation first leaves the flag set
     EXPECT_EQ(view->m_bFirstActivate, 1);
     EXPECT_TRUE(Names().empty());
-    EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 0u);
+    EXPECT_EQ(afx::GetTimerPeriod(*view, NOTE_TIMER_ID), 0u);
 
     Activate();
     ASSERT_EQ(Names().size(), 30u);
@@ -166,7 +167,7 @@ TEST_F(DrillSetUpTest, DeactivationsAndLaterActivationsRunNoSetUp) {
     view->OnActivateView(TRUE, view, view);
     EXPECT_TRUE(Names().empty());
     EXPECT_EQ(view->m_nInterval, 2000u);
-    EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 2000u);
+    EXPECT_EQ(afx::GetTimerPeriod(*view, NOTE_TIMER_ID), 2000u);
     EXPECT_TRUE(modals.Boxes().empty());
 }
 
@@ -177,7 +178,7 @@ TEST_F(DrillSetUpTest, NothingStoredGivesTheConstructionValues) {
     EXPECT_EQ(view->m_bUpNoteOnly, 1);
     EXPECT_EQ(view->m_nInterval, 2000u);
     EXPECT_EQ(view->m_nSinterval, 0u);
-    EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 2000u);
+    EXPECT_EQ(afx::GetTimerPeriod(*view, NOTE_TIMER_ID), 2000u);
     EXPECT_FALSE(QFile::exists(config.SettingsFile())) << "reading wrote the store";
 }
 

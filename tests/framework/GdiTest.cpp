@@ -1,5 +1,6 @@
 // Device contexts on an image: the pixel conventions of lines and ellipses,
 // pens and brushes, the stock objects, the failure seam, and text.
+#include "framework/afx_testing.h"
 #include "framework/afxwin.h"
 
 #include "PixelHelpers.h"

@@ -1,5 +1,6 @@
 // Window timers: the clamped period, replacement of a running id, stopping,
 // and ticks that go on inside a modal loop.
+#include "framework/afx_testing.h"
 #include "framework/afxwin.h"
 
 #include "HostWnd.h"
@@ -42,7 +43,7 @@ TEST_F(WindowTimerTest, ThePeriodIsClampedToTenMillisecondsAndToTheLargestSigned
                                            {0xFFFFFFFF, 0x7FFFFFFF}};
     for (const auto& [asked, period] : cases) {
         EXPECT_EQ(wnd.SetTimer(7, asked), 7u);
-        EXPECT_EQ(wnd.GetTimerPeriod(7), period) << asked;
+        EXPECT_EQ(afx::GetTimerPeriod(wnd, 7), period) << asked;
     }
 }
 
@@ -54,7 +55,7 @@ TEST_F(WindowTimerTest, SettingARunningIdReplacesIt) {
     // Counted, not timed: the ticks of the new period come, and never closer than it.
     ASSERT_TRUE(testing_support::PumpUntil([&] { return wnd.ticks[1] >= 5; }, 10000));
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(5 * 20 - 5));
-    EXPECT_EQ(wnd.GetTimerPeriod(1), 20u);
+    EXPECT_EQ(afx::GetTimerPeriod(wnd, 1), 20u);
 }
 
 TEST_F(WindowTimerTest, KillTimerStopsTheTicksAndReportsUnknownIds) {
@@ -64,7 +65,7 @@ TEST_F(WindowTimerTest, KillTimerStopsTheTicksAndReportsUnknownIds) {
     const int ticks = wnd.ticks[3];
     testing_support::Pump(60);
     EXPECT_EQ(wnd.ticks[3], ticks);
-    EXPECT_EQ(wnd.GetTimerPeriod(3), 0u);
+    EXPECT_EQ(afx::GetTimerPeriod(wnd, 3), 0u);
     EXPECT_FALSE(wnd.KillTimer(3));
     EXPECT_FALSE(wnd.KillTimer(99));
 }
@@ -90,7 +91,7 @@ TEST_F(WindowTimerTest, TimersEndWithTheWindow) {
     wnd.DestroyWindow();
     testing_support::Pump(40);
     EXPECT_EQ(wnd.ticks[2], 0);
-    EXPECT_EQ(wnd.GetTimerPeriod(2), 0u);
+    EXPECT_EQ(afx::GetTimerPeriod(wnd, 2), 0u);
 }
 
 } // namespace

@@ -169,7 +169,8 @@ TEST_F(InstalledTree, HoldsAppStreamMetadataThatValidates) {
          {"<id>org.example.solvaret</id>",
           "<launchable type=\"desktop-id\">org.example.solvaret.desktop</launchable>",
           "<summary xml:lang=\"ja\">", "<p xml:lang=\"ja\">", "<content_rating type=\"oars-1.1\"",
-          "<release version=\"1.0.0.1\" date=\""})
+          "<release version=\"1.0.0.1\" date=\"",
+          "<project_license>GPL-3.0-or-later</project_license>"})
         EXPECT_NE(text.find(part), std::string::npos) << "missing " << part;
     EXPECT_TRUE(
         fs::is_regular_file(Prefix() / "share" / "applications" / "org.example.solvaret.desktop"));
@@ -196,6 +197,19 @@ TEST_F(InstalledTree, HoldsAManualPageThatRendersCleanly) {
     for (const char* part : {"--help", "--version", "-platform", "Solvaret.ini", "Data/",
                              "/usr/share/solvaret/Data/", "SOLVARET_SOUNDFONT", "EXIT STATUS"})
         EXPECT_NE(rendered.output.find(part), std::string::npos) << "missing " << part;
+}
+
+// The licence, GPL-3.0 or later, in Debian's machine-readable copyright format, pointing at the
+// licence text Debian ships.
+TEST_F(InstalledTree, HoldsTheCopyrightFileUnderTheGpl) {
+    const std::string text = ReadText(Prefix() / "share" / "doc" / "solvaret" / "copyright");
+    for (const char* part :
+         {"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n",
+          "\nFiles: *\nCopyright: 2026 Solvaret developers\nLicense: GPL-3+\n",
+          "\nLicense: GPL-3+\n This program is free software",
+          "either version 3 of the License, or\n (at your option) any later version.",
+          "\"/usr/share/common-licenses/GPL-3\""})
+        EXPECT_NE(text.find(part), std::string::npos) << "missing " << part << " in\n" << text;
 }
 
 // The package from the same build: name, version, maintainer, and the libraries and data

@@ -4,6 +4,7 @@
 #include "PracticeFixture.h"
 
 #include "drill/NoteTable.h"
+#include "framework/afx_testing.h"
 #include "practice/NoteNames.h"
 #include "practice/PracticeSettings.h"
 
@@ -82,7 +83,7 @@ TEST_F(AnswerModeTest, ARightLetterEndsTheWaitAtOnceWithTheTimeAndTheNextNoteInO
     ASSERT_EQ(CallsOf("KBGMPlay").size(), 1u);
     EXPECT_EQ(CallsOf("KBGMPlay")[0].args, (std::vector<std::int64_t>{Sound(), 0}));
     EXPECT_EQ(rowsAtPlay, 1u) << "the row is on disk before sound and label";
-    EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 1000u);
+    EXPECT_EQ(afx::GetTimerPeriod(*view, NOTE_TIMER_ID), 1000u);
     view->UpdateWindow();
     EXPECT_TRUE(LabelAreaDrawn());
     const auto rows = RowsOnDisk();
@@ -96,7 +97,7 @@ TEST_F(AnswerModeTest, ARightLetterEndsTheWaitAtOnceWithTheTimeAndTheNextNoteInO
     EXPECT_LT(rows[0].ms, 5000);
     // The tick after it brings back the full interval.
     Tick();
-    EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 5000u);
+    EXPECT_EQ(afx::GetTimerPeriod(*view, NOTE_TIMER_ID), 5000u);
 }
 
 TEST_F(AnswerModeTest, ARightMidiKeyEndsTheWaitAndARightLetterNeedsNoOctave) {
@@ -164,7 +165,7 @@ TEST_F(AnswerModeTest, NoAnswerUntilTheWaitEndsShowsTheLabelWithADash) {
     ASSERT_EQ(CallsOf("KBGMPlay").size(), 1u);
     view->UpdateWindow();
     EXPECT_TRUE(LabelAreaDrawn());
-    EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 5000u) << "no shorter next note";
+    EXPECT_EQ(afx::GetTimerPeriod(*view, NOTE_TIMER_ID), 5000u) << "no shorter next note";
     const auto rows = RowsOnDisk();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].input, "none");

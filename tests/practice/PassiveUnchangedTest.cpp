@@ -6,6 +6,7 @@
 #include "LabelInk.h"
 
 #include "drill/NoteTable.h"
+#include "framework/afx_testing.h"
 #include "practice/NoteNames.h"
 
 #include <QFile>
@@ -33,7 +34,7 @@ TEST_F(PracticeFixture, WithAnswerModeOffKeysAndLettersLeaveThePassiveCycle) {
         PlayKey(60);
         PlayKey(practice::KeyOfNote(view->m_nNote));
         testing_support::Pump(5);
-        EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 100000u);
+        EXPECT_EQ(afx::GetTimerPeriod(*view, NOTE_TIMER_ID), 100000u);
         // Exactly the label's one line, nothing under it.
         const std::set<pixels::Pixel> ink = pixels::LabelInk(Surface());
         EXPECT_FALSE(

@@ -3,6 +3,7 @@
 // what was there untouched.
 #include "DrillFixture.h"
 
+#include "framework/afx_testing.h"
 #include "res/Dialogs.h"
 #include "settings/Settings.h"
 
@@ -123,7 +124,7 @@ protected:
         EXPECT_EQ(view->m_nInterval, stored ? 777u : 2000u);
         EXPECT_EQ(view->m_bUpNoteOnly, stored ? 0 : 1);
         EXPECT_EQ(view->m_nSinterval, stored ? 55u : 0u);
-        EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), stored ? 777u : 2000u);
+        EXPECT_EQ(afx::GetTimerPeriod(*view, NOTE_TIMER_ID), stored ? 777u : 2000u);
     }
 
     // One write as the Options dialog makes it. Whatever the write reports, the store then holds
@@ -242,7 +243,7 @@ TEST_F(DrillFixture, OptionsOkWithTheStoreLockedForEverClosesTheDialog) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(Take(ini).bytes, kStored);
     EXPECT_EQ(view->m_nInterval, 777u);
-    EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 777u);
+    EXPECT_EQ(afx::GetTimerPeriod(*view, NOTE_TIMER_ID), 777u);
     afx::SetResources(nullptr);
 }
 

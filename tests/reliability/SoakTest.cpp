@@ -7,6 +7,7 @@
 #include "DrillFixture.h"
 
 #include "drill/NoteTable.h"
+#include "framework/afx_testing.h"
 #include "kbgm/kbgm_testing.h"
 
 #include <QCoreApplication>
@@ -69,7 +70,7 @@ TEST_F(Soak, ThousandsOfTicksAtTenMilliseconds) {
     Store("UpNoteOnly", 0);
     Activate();
     ASSERT_TRUE(modals.Boxes().empty()) << "the set-up reported a failure";
-    ASSERT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 10u);
+    ASSERT_EQ(afx::GetTimerPeriod(*view, NOTE_TIMER_ID), 10u);
 
     const TickCounter counter(view->GetWidget());
     ASSERT_TRUE(testing_support::PumpUntil([&] { return counter.Ticks() >= kWarmUp; }, 60000));
@@ -79,7 +80,7 @@ TEST_F(Soak, ThousandsOfTicksAtTenMilliseconds) {
 
     EXPECT_TRUE(modals.Boxes().empty()) << "a play or a load failed";
     EXPECT_LE(OpenDescriptors(), descriptors);
-    EXPECT_EQ(view->GetTimerPeriod(NOTE_TIMER_ID), 10u) << "the drill stopped";
+    EXPECT_EQ(afx::GetTimerPeriod(*view, NOTE_TIMER_ID), 10u) << "the drill stopped";
     RepaintNow();
     EXPECT_TRUE(NoteheadDrawn(Surface(), view->m_nNote));
     EXPECT_TRUE(LabelDrawn(Surface()));

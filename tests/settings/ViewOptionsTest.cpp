@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include "drill/SolvaretView.h"
+#include "framework/afx_testing.h"
 #include "framework/afxwin.h"
 #include "res/Dialogs.h"
 #include "res/resource.h"
@@ -96,7 +97,7 @@ protected:
 
 TEST_F(ViewOptionsTest, CancelStillReloadsWhatIsStoredAndRestartsTheTimer) {
     ASSERT_NO_FATAL_FAILURE(StartDrill());
-    ASSERT_EQ(m_view->GetTimerPeriod(NOTE_TIMER_ID), 2000u);
+    ASSERT_EQ(afx::GetTimerPeriod(*m_view, NOTE_TIMER_ID), 2000u);
     m_driver.Then([this](QWidget* dialog) {
         // Another running copy stores new values while the dialog is open.
         m_app.WriteProfileInt("Setting", "Interval", 700);
@@ -106,7 +107,7 @@ TEST_F(ViewOptionsTest, CancelStillReloadsWhatIsStoredAndRestartsTheTimer) {
     ChooseOptions();
     EXPECT_EQ(m_driver.ModalsSeen(), 1);
     EXPECT_EQ(Drill(), (DrillSettings{1, 0, 700, 1, 0}));
-    EXPECT_EQ(m_view->GetTimerPeriod(NOTE_TIMER_ID), 700u);
+    EXPECT_EQ(afx::GetTimerPeriod(*m_view, NOTE_TIMER_ID), 700u);
 }
 
 TEST_F(ViewOptionsTest, AcceptedOkGivesTheDrillTheNewValues) {
@@ -121,7 +122,7 @@ TEST_F(ViewOptionsTest, AcceptedOkGivesTheDrillTheNewValues) {
     ChooseOptions();
     EXPECT_EQ(owner, m_host.GetWidget()); // the main window owns the dialog
     EXPECT_EQ(Drill(), (DrillSettings{1, 1, 1500, 0, 1000}));
-    EXPECT_EQ(m_view->GetTimerPeriod(NOTE_TIMER_ID), 1500u);
+    EXPECT_EQ(afx::GetTimerPeriod(*m_view, NOTE_TIMER_ID), 1500u);
 }
 
 // A refused OK followed by Cancel: the drill runs with what that press stored.
@@ -156,7 +157,7 @@ TEST_P(ViewOptionsRefusedTest, DrillRunsWithWhatTheRefusedPressStored) {
     ASSERT_EQ(m_driver.Boxes().size(), 1u);
     EXPECT_EQ(m_driver.Boxes()[0].text, *c.message);
     EXPECT_EQ(Drill(), c.drill);
-    EXPECT_EQ(m_view->GetTimerPeriod(NOTE_TIMER_ID), c.drill.interval);
+    EXPECT_EQ(afx::GetTimerPeriod(*m_view, NOTE_TIMER_ID), c.drill.interval);
 }
 
 INSTANTIATE_TEST_SUITE_P(

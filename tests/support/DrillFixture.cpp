@@ -1,6 +1,7 @@
 #include "DrillFixture.h"
 
 #include "drill/NoteTable.h"
+#include "framework/afx_testing.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,3 +1,4 @@
+#include "afx_testing.h"
 #include "afxapp.h"
 
 #include <chrono>

@@ -92,7 +92,7 @@ QWidget* MakeControl(QWidget* dialog, const DialogControl& c,
     case ControlKind::PushButton:
     case ControlKind::DefPushButton: {
         auto* button = new QPushButton(FromResource(c.text), dialog);
-        button->setAutoDefault(true); // a focused button takes Enter, as on the original
+        button->setAutoDefault(true); // a focused button takes Enter, as on Windows
         button->setDefault(c.kind == ControlKind::DefPushButton);
         const int id = c.id;
         QObject::connect(button, &QPushButton::clicked, dialog, [onButton, id] { onButton(id); });

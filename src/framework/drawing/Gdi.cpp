@@ -3,6 +3,7 @@
 // conventions hold exactly: a line paints its start point and not its end
 // point, a bounding box is painted up to, not including, its right and bottom
 // edges, nothing is antialiased. Text goes through QPainter with a Japanese font.
+#include "afx_testing.h"
 #include "afxgdi.h"
 #include "afxwnd.h"
 

@@ -2,6 +2,7 @@
 #include "MenuBits.h"
 #include "ViewWidget.h"
 #include "WndBridge.h"
+#include "afx_testing.h"
 
 #include <QCoreApplication>
 #include <QExposeEvent>
@@ -227,9 +228,13 @@ BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
     return TRUE;
 }
 
-UINT CWnd::GetTimerPeriod(UINT_PTR nIDEvent) const {
-    auto it = m_timers.find(nIDEvent);
-    return it == m_timers.end() ? 0 : it->second.period;
+UINT afx::WndBridge::TimerPeriod(const CWnd& wnd, UINT_PTR nIDEvent) {
+    auto it = wnd.m_timers.find(nIDEvent);
+    return it == wnd.m_timers.end() ? 0 : it->second.period;
+}
+
+UINT afx::GetTimerPeriod(const CWnd& wnd, UINT_PTR nIDEvent) {
+    return WndBridge::TimerPeriod(wnd, nIDEvent);
 }
 
 void CWnd::InvalidateRect(const RECT*, BOOL bErase) {

@@ -24,6 +24,8 @@ public:
     // The CWnd a widget stands for, or nullptr.
     static CWnd* FromWidget(const QWidget* widget);
     void Detach() { m_wnd = nullptr; }
+    // The running period of wnd's timer nIDEvent, or 0 (afx::GetTimerPeriod for tests).
+    static UINT TimerPeriod(const CWnd& wnd, UINT_PTR nIDEvent);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
