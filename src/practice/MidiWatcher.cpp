@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <optional>
 
 namespace practice::midi {
 
@@ -93,20 +94,58 @@ private:
     std::unique_ptr<RtMidiIn> m_in;
 };
 
+// The opens and closes of this process's JACK clients, one at a time. Once a server has
+// ended, JACK's library frees every client left of it at the next client open in the
+// process (whoever opens): a client of an ended server is closed only while no open came
+// after its end, and forgotten otherwise.
+class JackClients {
+public:
+    // Held around an open; born tells the client's age to MayClose.
+    static std::unique_lock<std::mutex> Opening(std::uint64_t& born) {
+        std::unique_lock lock(Mutex());
+        born = s_endsAtLastOpen = s_ends;
+        return lock;
+    }
+    static std::unique_lock<std::mutex> Closing() { return std::unique_lock(Mutex()); }
+    // Under Closing(): false when the library may have freed the client.
+    static bool MayClose(std::uint64_t born) { return born >= s_endsAtLastOpen; }
+    // On JACK's threads, as a server's end is heard.
+    static void ServerEnded() { ++s_ends; }
+
+private:
+    static std::mutex& Mutex() {
+        static auto* mutex = new std::mutex; // never destroyed: a held watcher may outlive main
+        return *mutex;
+    }
+    static inline std::atomic<std::uint64_t> s_ends{0};
+    static inline std::uint64_t s_endsAtLastOpen = 0;
+};
+
 // A JACK client of its own that lists the MIDI outputs and hears of ports that go
 // and of the server's end.
 class JackLister : public Lister {
 public:
-    JackLister(jack_client_t* client, Control& control) : m_client(client), m_control(control) {}
-    ~JackLister() override { jack_client_close(m_client); }
+    JackLister(jack_client_t* client, std::uint64_t born, Control& control)
+        : m_client(client), m_born(born), m_control(control) {}
+    ~JackLister() override {
+        auto lock = JackClients::Closing();
+        if (JackClients::MayClose(m_born)) {
+            jack_client_close(m_client);
+        }
+    }
 
     static std::unique_ptr<JackLister> Connect(Control& control) {
-        jack_status_t status{};
-        jack_client_t* client = jack_client_open(kListerName, JackNoStartServer, &status);
+        std::uint64_t born = 0;
+        jack_client_t* client = nullptr;
+        {
+            auto lock = JackClients::Opening(born);
+            jack_status_t status{};
+            client = jack_client_open(kListerName, JackNoStartServer, &status);
+        }
         if (client == nullptr) {
             return nullptr;
         }
-        auto lister = std::make_unique<JackLister>(client, control);
+        auto lister = std::make_unique<JackLister>(client, born, control);
         jack_on_shutdown(client, &JackLister::OnShutdown, lister.get());
         jack_set_port_registration_callback(client, &JackLister::OnRegistration, lister.get());
         if (jack_activate(client) != 0) {
@@ -135,6 +174,7 @@ private:
     // On JACK's own threads.
     static void OnShutdown(void* self) {
         auto* lister = static_cast<JackLister*>(self);
+        JackClients::ServerEnded();
         lister->m_lost = true;
         std::lock_guard lock(lister->m_control.mutex);
         lister->m_control.wake = true;
@@ -151,6 +191,7 @@ private:
     }
 
     jack_client_t* m_client;
+    std::uint64_t m_born;
     Control& m_control;
     std::atomic<bool> m_lost{false};
     std::mutex m_goneMutex;
@@ -166,8 +207,14 @@ bool AlsaSequencerOpens() {
     return true;
 }
 
-std::unique_ptr<RtMidiIn> NewRtMidiIn(RtMidi::Api api) {
+// born: see JackClients.
+std::unique_ptr<RtMidiIn> NewRtMidiIn(RtMidi::Api api, std::uint64_t& born) {
     try {
+        // A JACK input is a JACK client of its own, opened at once.
+        std::unique_lock<std::mutex> lock;
+        if (api == RtMidi::UNIX_JACK) {
+            lock = JackClients::Opening(born);
+        }
         auto in = std::make_unique<RtMidiIn>(api, kClientName);
         in->setErrorCallback(&SilentRtMidi, nullptr);
         return in;
@@ -185,35 +232,55 @@ std::unique_ptr<Lister> ConnectLister(Control& control) {
     if (!AlsaSequencerOpens()) {
         return nullptr;
     }
-    std::unique_ptr<RtMidiIn> in = NewRtMidiIn(RtMidi::LINUX_ALSA);
+    std::uint64_t born = 0;
+    std::unique_ptr<RtMidiIn> in = NewRtMidiIn(RtMidi::LINUX_ALSA, born);
     return in ? std::make_unique<AlsaLister>(std::move(in)) : nullptr;
 }
 
-// An input on the port of this name, or nullptr when it does not open.
-std::unique_ptr<RtMidiIn> OpenInput(RtMidi::Api api, const std::string& name, Relay* relay) {
-    std::unique_ptr<RtMidiIn> in = NewRtMidiIn(api);
-    if (!in) {
-        return nullptr;
+// An open input and the source port's handle; a JACK one knows its age for JackClients.
+struct Input {
+    Input(const void* source, std::uint64_t age, std::unique_ptr<RtMidiIn> input)
+        : handle(source), born(age), in(std::move(input)) {}
+    Input(Input&&) = default;
+    ~Input() {
+        if (!in || in->getCurrentApi() != RtMidi::UNIX_JACK) {
+            return;
+        }
+        auto lock = JackClients::Closing();
+        if (JackClients::MayClose(born)) {
+            in.reset();
+        } else {
+            (void)in.release(); // freed by JACK's library already
+        }
     }
+    const void* handle = nullptr;
+    std::uint64_t born = 0;
+    std::unique_ptr<RtMidiIn> in;
+};
+
+// An input on the port of this name, or nothing when it does not open.
+std::optional<Input> OpenInput(RtMidi::Api api, const SourcePort& port, Relay* relay) {
+    std::uint64_t born = 0;
+    std::unique_ptr<RtMidiIn> in = NewRtMidiIn(api, born);
+    if (!in) {
+        return std::nullopt;
+    }
+    Input input(port.handle, born, std::move(in));
     try {
-        const unsigned count = in->getPortCount();
+        const unsigned count = input.in->getPortCount();
         for (unsigned i = 0; i < count; ++i) {
-            if (in->getPortName(i) == name) {
-                in->setCallback(&OnMessage, relay);
-                in->ignoreTypes(true, true, true);
-                in->openPort(i, "answers");
-                return in->isPortOpen() ? std::move(in) : nullptr;
+            if (input.in->getPortName(i) == port.name) {
+                input.in->setCallback(&OnMessage, relay);
+                input.in->ignoreTypes(true, true, true);
+                input.in->openPort(i, "answers");
+                return input.in->isPortOpen() ? std::optional<Input>(std::move(input))
+                                              : std::nullopt;
             }
         }
     } catch (const RtMidiError&) {
     }
-    return nullptr;
+    return std::nullopt;
 }
-
-struct Input {
-    const void* handle = nullptr;
-    std::unique_ptr<RtMidiIn> in;
-};
 
 // The watcher's thread: everything it touches is its own or in control.
 class Watch {
@@ -273,8 +340,8 @@ private:
             if (port.name.empty() || Ours(port.name) || m_inputs.count(port.name) != 0) {
                 continue;
             }
-            if (std::unique_ptr<RtMidiIn> in = OpenInput(api, port.name, m_control->relay.get())) {
-                m_inputs.emplace(port.name, Input{port.handle, std::move(in)});
+            if (std::optional<Input> input = OpenInput(api, port, m_control->relay.get())) {
+                m_inputs.emplace(port.name, std::move(*input));
             }
         }
     }
