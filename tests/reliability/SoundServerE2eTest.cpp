@@ -1,7 +1,9 @@
 // The real sound library in this process, against a real private PulseAudio that crashes and
 // comes back, starts only after the library, or does not answer (stopped): the library reports
 // failure for the plays that cannot sound, never waits long for the server, and once the server
-// is back, a play soon sounds on its sink. ALSA has no configuration here, so it cannot stand in.
+// is back, a play soon sounds on its sink. ALSA has Debian's configuration, whose default device
+// is the same server while that runs: a server that does not answer must not hold the open
+// through ALSA either.
 #include "LibraryInDesktop.h"
 
 #include "kbgm/KBGM.h"
