@@ -7,8 +7,7 @@
 namespace kbgm {
 namespace {
 
-// Devices that stand on other devices (plug, dmix, rate ...) name them as their slave; a chain
-// longer than this is not followed further.
+// A chain of devices longer than this is not followed further.
 constexpr int kMostSlaves = 8;
 
 bool isServerPlugin(snd_config_t* definition) {
@@ -21,7 +20,7 @@ bool isServerPlugin(snd_config_t* definition) {
 
 bool throughServer(snd_config_t* top, snd_config_t* definition, int depth);
 
-// A device by name ("default", "plughw:0" ...), its arguments expanded.
+// A device by name, its arguments expanded.
 bool namedThroughServer(snd_config_t* top, const char* name, int depth) {
     snd_config_t* definition = nullptr;
     if (snd_config_search_definition(top, "pcm", name, &definition) < 0)
@@ -31,17 +30,20 @@ bool namedThroughServer(snd_config_t* top, const char* name, int depth) {
     return result;
 }
 
+// A device is defined by another one's name ("pulse", "plughw:0") or by a compound of its
+// own; one that stands on another (plug, dmix, rate ...) names that as its slave.
 bool throughServer(snd_config_t* top, snd_config_t* definition, int depth) {
+    if (depth > kMostSlaves)
+        return false;
+    const char* name = nullptr;
+    if (snd_config_get_string(definition, &name) >= 0)
+        return namedThroughServer(top, name, depth + 1);
+    if (snd_config_get_type(definition) != SND_CONFIG_TYPE_COMPOUND)
+        return false;
     if (isServerPlugin(definition))
         return true;
     snd_config_t* slave = nullptr;
-    if (depth >= kMostSlaves || snd_config_search(definition, "slave.pcm", &slave) < 0)
-        return false;
-    // The slave is either another device's name or a definition of its own.
-    const char* name = nullptr;
-    if (snd_config_get_string(slave, &name) >= 0)
-        return namedThroughServer(top, name, depth + 1);
-    return snd_config_get_type(slave) == SND_CONFIG_TYPE_COMPOUND &&
+    return snd_config_search(definition, "slave.pcm", &slave) >= 0 &&
            throughServer(top, slave, depth + 1);
 }
 
