@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -36,14 +34,13 @@ const ServerFault kFaults[] = {
      [](e2e::DesktopSession& d) { d.StartSoundServer(); }},
     {"StartedAfterTheOpen", true, [](e2e::DesktopSession& d) { d.KillSoundServer(); },
      [](e2e::DesktopSession& d) { d.StartSoundServer(); }},
-    {"StoppedAtTheOpen", true, [](e2e::DesktopSession& d) { kill(d.SoundServerPid(), SIGSTOP); },
-     [](e2e::DesktopSession& d) { kill(d.SoundServerPid(), SIGCONT); }},
+    {"StoppedAtTheOpen", true, [](e2e::DesktopSession& d) { d.StopSoundServer(); },
+     [](e2e::DesktopSession& d) { d.ContinueSoundServer(); }},
 };
 
 class SoundServer : public ::testing::TestWithParam<ServerFault> {
 protected:
     void SetUp() override { ASSERT_EQ(KBGMLoadFile(&sound_, "Data\\4A.mid"), 0); }
-    void TearDown() override { kill(desktop().SoundServerPid(), SIGCONT); }
     e2e::DesktopSession& desktop() { return library_.Desktop(); }
 
     // Plays every 100 ms, as the drill at its shortest interval, until a play fails.
