@@ -118,6 +118,7 @@ void Record::Writer::Run() {
             }
         }
         db->SetBusyTimeout(int(wait.count()));
+        const Clock::time_point tried = Clock::now();
         Outcome outcome = prepared ? Write(*db, batch) : db->Prepare();
         if (!prepared && outcome.trouble == Trouble::Damaged) {
             // Only what SQLite's own check confirms is damage; anything else is tried again.
@@ -136,12 +137,18 @@ void Record::Writer::Run() {
             m_state = State::Ready;
         }
         Tried(outcome);
-        if (outcome.Ok() || outcome.trouble == Trouble::Busy) {
-            continue; // a busy try has waited already
+        if (outcome.Ok()) {
+            continue;
         }
+        // A busy try waits its whole time, also where SQLite gave up at once
+        // (changing the journal mode does not wait for a lock).
+        const milliseconds pause =
+            outcome.trouble == Trouble::Busy
+                ? std::chrono::duration_cast<milliseconds>(tried + wait - Clock::now())
+                : kPause;
         std::unique_lock lock(m_mutex);
         const bool stopping = m_stop;
-        m_changed.wait_for(lock, stopping ? milliseconds(100) : kPause,
+        m_changed.wait_for(lock, stopping ? std::min(pause, milliseconds(100)) : pause,
                            [&] { return m_stop != stopping; });
     }
     db.reset();
