@@ -7,6 +7,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ constexpr int kDrumBank = 128;
 // Events sent in one period at most: a file with a flood of simultaneous events plays them
 // over several periods instead of holding up one.
 constexpr int kEventsPerPeriod = 512;
+// The longest the program waits for ALSA's device to open.
+constexpr auto kAlsaOpenBound = std::chrono::seconds(1);
 
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
@@ -104,6 +107,37 @@ int clampedPeriodMs(int periodMs) {
     return std::clamp(periodMs, 2, 100);
 }
 
+fluid_settings_t* synthSettings() {
+    fluid_settings_t* settings = new_fluid_settings();
+    if (!settings)
+        return nullptr;
+    fluid_settings_setnum(settings, "synth.sample-rate", kSampleRate);
+    fluid_settings_setnum(settings, "synth.gain", 0.8);
+    fluid_settings_setint(settings, "synth.midi-channels", kChannels);
+    // The program's calls and the audio callback drive the synthesizer at the same time; its
+    // own lock keeps each call whole (on by default, relied on here).
+    fluid_settings_setint(settings, "synth.threadsafe-api", 1);
+    // Only the samples of the selected presets stay in memory; the presets the loaded files
+    // select stay selected on channels of their own (keepPresetsOf).
+    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+    // No reverb or chorus: a stopped sound leaves no tail.
+    fluid_settings_setint(settings, "synth.reverb.active", 0);
+    fluid_settings_setint(settings, "synth.chorus.active", 0);
+    return settings;
+}
+
+// A synthesizer with the SoundFont loaded, or nothing when there is no usable SoundFont.
+fluid_synth_t* loadSynth(fluid_settings_t* settings) {
+    QuietInstPatch quiet;
+    const std::optional<std::string> soundFont = findSoundFont(settings);
+    fluid_synth_t* synth = soundFont ? new_fluid_synth(settings) : nullptr;
+    if (synth && fluid_synth_sfload(synth, soundFont->c_str(), 1) == FLUID_FAILED) {
+        delete_fluid_synth(synth);
+        synth = nullptr;
+    }
+    return synth;
+}
+
 } // namespace
 
 int periodFrames(int periodMs) {
@@ -132,41 +166,37 @@ int Engine::start(bool withAudio, int periodMs) {
         return KBGM_ERR_AUDIO;
     }
     silenceLibraries();
-    fluid_settings_t* settings = new_fluid_settings();
+    if (const int result = openSynth(!withAudio); result != 0)
+        return result;
+    keepStandardPresets();
+    return withAudio ? startOutput(periodMs) : 0;
+}
+
+// The synthesizer with its SoundFont, published to the render path.
+int Engine::openSynth(bool offline) {
+    fluid_settings_t* settings = synthSettings();
     if (!settings)
         return KBGM_ERR_MEMORY;
-    fluid_settings_setnum(settings, "synth.sample-rate", kSampleRate);
-    fluid_settings_setnum(settings, "synth.gain", 0.8);
-    fluid_settings_setint(settings, "synth.midi-channels", kChannels);
-    // Only the samples of the selected presets stay in memory; the presets the loaded files
-    // select stay selected on channels of their own (keepPresetsOf).
-    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
-    // No reverb or chorus: a stopped sound leaves no tail.
-    fluid_settings_setint(settings, "synth.reverb.active", 0);
-    fluid_settings_setint(settings, "synth.chorus.active", 0);
-    fluid_settings_setint(settings, "audio.period-size", periodFrames(periodMs));
-    fluid_settings_setint(settings, "audio.periods", kPeriods);
-
-    std::optional<QuietInstPatch> quiet(std::in_place);
-    const std::optional<std::string> soundFont = findSoundFont(settings);
-    fluid_synth_t* synth = soundFont ? new_fluid_synth(settings) : nullptr;
-    const bool loaded = synth && fluid_synth_sfload(synth, soundFont->c_str(), 1) != FLUID_FAILED;
-    quiet.reset();
-    if (!loaded) {
-        if (synth)
-            delete_fluid_synth(synth);
+    fluid_synth_t* synth = loadSynth(settings);
+    if (!synth) {
         delete_fluid_settings(settings);
         return KBGM_ERR_SOUNDFONT;
     }
-    publish(synth, !withAudio);
+    publish(synth, offline);
     settings_ = settings;
-    // What every play starts from: piano on the melodic channels, the standard kit on the
-    // drum channel.
+    return 0;
+}
+
+// What every play starts from: piano on the melodic channels, the standard kit on the drum
+// channel.
+void Engine::keepStandardPresets() {
     nextKeeper_ = kPlayChannels;
     keepPreset(0, 0, 0);
     keepPreset(kDrumChannel, kDrumBank, 0);
-    if (!withAudio)
-        return 0;
+}
+
+// The offline output when chosen, else the sound server, else ALSA.
+int Engine::startOutput(int periodMs) {
     PulseOutput::Source source;
     source.render = [this](int frames, float* left, float* right) {
         float* out[2] = {left, right};
@@ -179,9 +209,10 @@ int Engine::start(bool withAudio, int periodMs) {
     }
     if (pulse_.start(kSampleRate, periodFrames(periodMs), source))
         return 0;
-    fluid_settings_setstr(settings, "audio.driver", "alsa");
-    driver_ = new_fluid_audio_driver2(settings, renderCallback, this);
-    if (driver_) {
+    const auto render = [this](int frames, int nout, float* out[]) {
+        renderPeriod(frames, nout, out);
+    };
+    if (alsa_.start(kSampleRate, periodFrames(periodMs), kPeriods, kAlsaOpenBound, render)) {
         pulse_.stop();
         return 0;
     }
@@ -190,7 +221,7 @@ int Engine::start(bool withAudio, int periodMs) {
 }
 
 bool Engine::canSound() const {
-    return offline_ || driver_ || offlineOutput_.running() || pulse_.ready();
+    return offline_ || alsa_.running() || offlineOutput_.running() || pulse_.ready();
 }
 
 void Engine::publish(fluid_synth_t* synth, bool offline) {
@@ -207,9 +238,7 @@ void Engine::close() {
     // Output first: once it is gone the callback no longer runs.
     offlineOutput_.stop();
     pulse_.stop();
-    if (driver_)
-        delete_fluid_audio_driver(driver_);
-    driver_ = nullptr;
+    alsa_.stop();
     fluid_synth_t* synth = synth_;
     publish(nullptr, false);
     delete_fluid_synth(synth);
@@ -334,11 +363,6 @@ int Engine::render(float* left, float* right, int frames) {
     float* out[2] = {left, right};
     renderLocked(frames, 2, out);
     return 0;
-}
-
-int Engine::renderCallback(void* data, int len, int, float*[], int nout, float* out[]) {
-    static_cast<Engine*>(data)->renderPeriod(len, nout, out);
-    return FLUID_OK;
 }
 
 PulseOutput::Sound Engine::renderPeriod(int len, int nout, float* out[]) {

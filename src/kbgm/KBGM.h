@@ -41,12 +41,14 @@ extern "C" {
  * default SoundFont, else the first SoundFont found in the standard places. Fails when no SoundFont
  * is available (KBGM_ERR_SOUNDFONT; loading still works afterwards, only KBGMPlay fails).
  *
- * The audio server gets at most 2 s to answer, then ALSA's default device is tried. Without any
- * audio output the call fails with KBGM_ERR_AUDIO, yet the synthesizer stays open: KBGMPlay then
- * fails with KBGM_ERR_AUDIO and looks for the audio server again (in the background, at most
- * every 2 s), and plays once it is there. A lost audio server is looked for again the same way.
- * Opening an open library changes nothing and returns 0, or KBGM_ERR_AUDIO while there is no
- * output. */
+ * The audio server gets at most 2 s to answer, then ALSA's default device is tried, unless it
+ * plays through a sound server's plugin (as Debian's configuration makes it while a server runs),
+ * which would only wait for the same server; ALSA gets at most 1 s to open (a device that opens
+ * later is closed at once). Without any audio output the call fails with KBGM_ERR_AUDIO, yet the
+ * synthesizer stays open: KBGMPlay then fails with KBGM_ERR_AUDIO and looks for the audio server
+ * again (in the background, at most every 2 s), and plays once it is there. A lost audio server is
+ * looked for again the same way. Opening an open library changes nothing and returns 0, or
+ * KBGM_ERR_AUDIO while there is no output. */
 KBGM_API int KBGMOpen(int periodMs, int device);
 
 /* Reads the Standard MIDI File at path and stores a new nonzero handle for it in *sound.

@@ -97,12 +97,10 @@ void AnswerMode::OpenRecord() {
         return;
     }
     m_recordTried = true;
+    // Each kind of problem once, shown once the answer in progress is through.
+    m_record.SetProblemHandler([](const QString& text) { afx::MessageBox(text, MB_OK); });
     if (!m_record.Open(Record::DefaultPath())) {
-        TellOnce(Text(IDS_RECORD_UNWRITABLE).arg(m_record.Error()), m_openFailureTold);
         return;
-    }
-    if (!m_record.RenamedTo().isEmpty()) {
-        TellOnce(Text(IDS_RECORD_RENAMED).arg(m_record.RenamedTo()), m_openFailureTold);
     }
     for (const RecordRow& row : m_record.All()) {
         m_stats.Add(row.note, ShowingOf(row));
@@ -190,9 +188,7 @@ void AnswerMode::WriteRow() {
         row.input = QStringLiteral("none");
     }
     m_stats.Add(row.note, ShowingOf(row));
-    if (m_record.IsOpen() && !m_record.Add(row)) {
-        TellOnce(Text(IDS_RECORD_UNWRITABLE).arg(m_record.Error()), m_writeFailureTold);
-    }
+    m_record.Add(row); // a busy or full record keeps the row and writes it later
     if (m_window && m_window->isVisible()) { // a hidden one reads the record when it shows
         m_window->Refresh();
     }
@@ -254,15 +250,6 @@ void AnswerMode::UpdateMenuCheck() {
             action->setChecked(m_bOn);
         }
     }
-}
-
-void AnswerMode::TellOnce(const QString& text, bool& told) {
-    if (told) {
-        return;
-    }
-    told = true;
-    // Shown once the answer in progress is through: the drill goes on behind the box.
-    QTimer::singleShot(0, this, [text] { afx::MessageBox(text, MB_OK); });
 }
 
 bool AnswerMode::eventFilter(QObject* watched, QEvent* event) {

@@ -68,7 +68,6 @@ private:
     void Resolve(bool present);
     void WriteRow();
     void UpdateMenuCheck();
-    void TellOnce(const QString& text, bool& told);
 
     CSolvaretView& m_view;
     bool m_bOn = false;
@@ -85,8 +84,6 @@ private:
     QTimer m_wait;
     Record m_record;
     bool m_recordTried = false;
-    bool m_writeFailureTold = false;
-    bool m_openFailureTold = false;
     NoteStats m_stats;
     NotePicker m_picker;
     std::unique_ptr<MidiInput> m_midi;

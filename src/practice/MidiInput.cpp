@@ -4,147 +4,81 @@
 #include "res/resource.h"
 
 #include <RtMidi.h>
-#include <alsa/asoundlib.h>
-#include <jack/jack.h>
 
 #include <cstdio>
-#include <set>
 
 namespace practice {
 namespace {
-constexpr const char* kClientName = "Solvaret";
 // A second note-on this soon after the one counted is part of the same touch.
 constexpr qint64 kSameTouchMs = 50;
-
-void Silent(const char*) {}
-void SilentAlsa(const char*, int, const char*, int, const char*, ...) {}
-void SilentRtMidi(RtMidiError::Type, const std::string&, void*) {}
-
-void OnMessage(double, std::vector<unsigned char>* message, void* self) {
-    if (message != nullptr) {
-        static_cast<MidiInput*>(self)->Received(*message);
-    }
-}
-
-// True when a JACK server answers (without starting one).
-bool JackServerRuns() {
-    jack_status_t status{};
-    jack_client_t* probe = jack_client_open("solvaret-probe", JackNoStartServer, &status);
-    if (probe == nullptr) {
-        return false;
-    }
-    jack_client_close(probe);
-    return true;
-}
-
-// True when the ALSA sequencer opens.
-bool AlsaSequencerOpens() {
-    snd_seq_t* probe = nullptr;
-    if (snd_seq_open(&probe, "default", SND_SEQ_OPEN_INPUT, 0) != 0) {
-        return false;
-    }
-    snd_seq_close(probe);
-    return true;
-}
-
-// A new input of this API, or nullptr when its MIDI system is not there
-// (looked for first, since RtMidi reports a missing one on standard error).
-std::unique_ptr<RtMidiIn> NewInput(RtMidi::Api api) {
-    if (api == RtMidi::UNIX_JACK ? !JackServerRuns() : !AlsaSequencerOpens()) {
-        return nullptr;
-    }
-    try {
-        auto input = std::make_unique<RtMidiIn>(api, kClientName);
-        input->setErrorCallback(&SilentRtMidi, nullptr);
-        return input;
-    } catch (const RtMidiError&) {
-        return nullptr;
-    }
-}
+// How long the destructor lets the watchers close their inputs; one held by
+// its MIDI system longer ends on its own afterwards.
+constexpr auto kCloseWait = std::chrono::milliseconds(100);
+constexpr RtMidi::Api kApis[] = {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK};
 } // namespace
 
 MidiInput::MidiInput(KeyHandler onKey, int pollMs) : m_onKey(std::move(onKey)) {
-    // JACK's and ALSA's libraries would print each failed look for their system.
-    jack_set_error_function(&Silent);
-    jack_set_info_function(&Silent);
-    snd_lib_error_set_handler(&SilentAlsa);
-    connect(&m_poll, &QTimer::timeout, this, &MidiInput::Poll);
-    m_poll.start(pollMs);
-    Poll();
+    // Posted from the watchers' and the inputs' threads; a post still queued when
+    // this object goes is dropped with it.
+    m_relay = std::make_shared<midi::Relay>(
+        [this](int key, qint64 atMs) {
+            QMetaObject::invokeMethod(
+                this, [this, key, atMs] { Deliver(key, atMs); }, Qt::QueuedConnection);
+        },
+        [this](const midi::PortsReport& report) {
+            QMetaObject::invokeMethod(
+                this, [this, report] { Take(report); }, Qt::QueuedConnection);
+        });
+    for (RtMidi::Api api : kApis) {
+        m_watchers.push_back(std::make_unique<midi::MidiWatcher>(int(api), m_relay, pollMs));
+    }
 }
 
 MidiInput::~MidiInput() {
-    // The inputs' threads end here, before this object that they post to.
-    m_ports.clear();
-    m_listers.clear();
+    for (auto& watcher : m_watchers) {
+        watcher->Stop();
+    }
+    m_relay->Detach();
+    const auto deadline = std::chrono::steady_clock::now() + kCloseWait;
+    for (auto& watcher : m_watchers) {
+        watcher->Finish(deadline);
+    }
 }
 
 void MidiInput::Poll() {
-    for (RtMidi::Api api : {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}) {
-        PollApi(int(api));
+    ++m_requested;
+    for (auto& watcher : m_watchers) {
+        watcher->RequestPoll(m_requested);
     }
-    if (m_listers.empty() && !m_toldUnavailable) {
+}
+
+bool MidiInput::PollPending() const {
+    for (RtMidi::Api api : kApis) {
+        const auto report = m_reports.find(int(api));
+        if (report == m_reports.end() || report->second.served < m_requested) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void MidiInput::Take(const midi::PortsReport& report) {
+    m_reports[report.api] = report;
+    Status now;
+    for (const auto& [api, each] : m_reports) {
+        now.systemFound = now.systemFound || each.found;
+        now.ports.insert(now.ports.end(), each.ports.begin(), each.ports.end());
+    }
+    if (m_reports.size() == std::size(kApis) && !now.systemFound && !m_toldUnavailable) {
         m_toldUnavailable = true;
         std::fprintf(stderr, "%s\n", Text(IDS_MIDI_UNAVAILABLE).toUtf8().constData());
     }
-}
-
-void MidiInput::PollApi(int apiNumber) {
-    const auto api = RtMidi::Api(apiNumber);
-    auto lister = m_listers.find(apiNumber);
-    if (lister == m_listers.end()) {
-        std::unique_ptr<RtMidiIn> input = NewInput(api);
-        if (!input) {
-            return;
-        }
-        lister = m_listers.emplace(apiNumber, std::move(input)).first;
-    }
-    const std::string prefix = std::to_string(apiNumber) + ":";
-    std::set<std::string> present;
-    const unsigned count = lister->second->getPortCount();
-    for (unsigned i = 0; i < count; ++i) {
-        const std::string name = lister->second->getPortName(i);
-        if (name.empty() || name.rfind(kClientName, 0) == 0) {
-            continue; // our own ports
-        }
-        const std::string id = prefix + name;
-        present.insert(id);
-        if (m_ports.count(id) != 0) {
-            continue;
-        }
-        std::unique_ptr<RtMidiIn> input = NewInput(api);
-        if (!input) {
-            continue;
-        }
-        try {
-            input->setCallback(&OnMessage, this);
-            input->ignoreTypes(true, true, true);
-            input->openPort(i, "answers");
-        } catch (const RtMidiError&) {
-            continue;
-        }
-        if (input->isPortOpen()) {
-            m_ports.emplace(id, std::move(input));
+    if (now != m_status) {
+        m_status = std::move(now);
+        if (m_onStatus) {
+            m_onStatus(m_status);
         }
     }
-    // A port that has gone is closed; when it comes back it is opened anew.
-    for (auto it = m_ports.begin(); it != m_ports.end();) {
-        if (it->first.rfind(prefix, 0) == 0 && present.count(it->first) == 0) {
-            it = m_ports.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-void MidiInput::Received(const std::vector<unsigned char>& message) {
-    if (message.size() < 3 || (message[0] & 0xF0) != 0x90 || message[2] == 0) {
-        return;
-    }
-    const int key = message[1] & 0x7F;
-    const qint64 at = SteadyMs();
-    QMetaObject::invokeMethod(
-        this, [this, key, at] { Deliver(key, at); }, Qt::QueuedConnection);
 }
 
 void MidiInput::Deliver(int key, qint64 atMs) {

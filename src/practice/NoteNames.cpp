@@ -2,7 +2,6 @@
 
 #include "drill/NoteTable.h"
 
-#include <cstring>
 #include <utility>
 
 namespace practice {
@@ -10,17 +9,12 @@ namespace {
 constexpr const char kLetters[] = "CDEFGAB";
 // Semitones above C of the letters C D E F G A B.
 constexpr int kSemitones[] = {0, 2, 4, 5, 7, 9, 11};
-
-int IndexOfLetter(char letter) {
-    const char* at = std::strchr(kLetters, letter);
-    return at == nullptr || letter == '\0' ? -1 : int(at - kLetters);
-}
 } // namespace
 
 int KeyOfNote(int note) {
-    const char* label = g_noteTable[note - 1].label;
-    const int octave = label[0] - '0';
-    return 12 * (octave + 1) + kSemitones[IndexOfLetter(label[1])];
+    // Diatonic steps above 2C (note 29); seven to the octave.
+    const int steps = 29 - note;
+    return 12 * (2 + steps / 7 + 1) + kSemitones[steps % 7];
 }
 
 char LetterOfNote(int note) {

@@ -1,15 +1,23 @@
 // The record of answer mode: one row per note shown, in a SQLite database
-// (Qt SQL) at $XDG_DATA_HOME/Solvaret/record.sqlite. Each row is committed in
-// a transaction of its own, in WAL mode with full syncs, so a row is on disk
-// when Add returns and a kill at any moment leaves every committed row.
-// Nothing is deleted: a database that cannot be opened or fails its check is
-// renamed aside with the date in its name and a new one is started.
+// (Qt SQL) at $XDG_DATA_HOME/Solvaret/record.sqlite, in WAL mode with full
+// syncs. A writer thread with its own connection commits the rows, so the
+// interface never waits on another process's lock or a full disk: a row
+// waits in memory until the file takes it, and nothing is lost while the
+// program runs. Nothing is deleted: only a file that SQLite itself finds no
+// database or corrupt is renamed aside (with the date in its name) and a new
+// one started; a busy, locked or full record is kept and written later.
 #pragma once
 
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
+
+class QObject;
 
 namespace practice {
 
@@ -20,11 +28,18 @@ struct RecordRow {
     QString input;     // "midi", "letter" or "none"
     QString answer;    // the first answer: "4D" (a key), "D" (a letter), "" (none)
     bool right = false;
-    int ms = -1; // milliseconds to the first answer; -1 when none came
+    int ms = -1;         // milliseconds to the first answer; -1 when none came
+    bool absent = false; // shown while nobody practised
 };
 
 class Record {
 public:
+    enum class Added {
+        Written, // on disk
+        Pending, // kept in memory; written as soon as the file takes it
+        Failed,  // no record is open
+    };
+
     Record();
     ~Record();
     Record(const Record&) = delete;
@@ -33,29 +48,49 @@ public:
     // The record's usual place.
     static QString DefaultPath();
 
-    // Opens (or creates) the database at path. On a damaged or unopenable
-    // file it is renamed aside and renamedTo names where; false when no
-    // database could be opened at all (error says why).
-    bool Open(const QString& path);
-    bool IsOpen() const { return m_open; }
-    QString RenamedTo() const { return m_renamedTo; }
-    QString Error() const { return m_error; }
+    // Called on the interface's thread, once for each kind of problem (the
+    // record cannot be opened, was renamed aside, the disk is full, writing
+    // or reading fails), with the message to show.
+    void SetProblemHandler(std::function<void(const QString&)> handler);
 
-    // Writes one row in its own transaction; false (and Error) on failure.
-    bool Add(const RecordRow& row);
-    // Every row, oldest first.
+    // Opens (or creates) the database at path and waits a moment for the
+    // file's check. A damaged file is renamed aside and RenamedTo names
+    // where; false when no record can be kept there at all (Error says why).
+    bool Open(const QString& path);
+    bool IsOpen() const;
+    QString RenamedTo() const;
+    QString Error() const;
+
+    // Hands one row to the writer. While the file is free this waits until
+    // the row is on disk; while it is busy or full it returns at once.
+    Added Add(const RecordRow& row);
+    // Rows handed over and not yet on disk.
+    std::size_t Pending() const;
+    // Waits up to timeoutMs until no row is pending; true when none is.
+    bool WaitWritten(int timeoutMs) const;
+
+    // Every row, oldest first, the pending ones last; nothing when the file
+    // cannot be read (Error says why, and it is reported).
+    std::optional<std::vector<RecordRow>> Read() const;
+    // The same, or no rows when reading fails.
     std::vector<RecordRow> All() const;
+
+    // Writes the pending rows if the file takes them within a short time,
+    // then closes the file.
     void Close();
 
 private:
-    bool OpenHere();
-    bool Migrate();
+    class Writer;
+    enum class Problem { Unopenable, Renamed, DiskFull, WriteFailed, ReadFailed };
+    // Shows the problem's message through the handler, once per kind.
+    void Report(Problem problem, const QString& detail) const;
 
-    QString m_connection;
-    QString m_path;
-    QString m_renamedTo;
-    QString m_error;
-    bool m_open = false;
+    std::unique_ptr<QObject> m_context; // queued reports reach the handler through it
+    std::function<void(const QString&)> m_handler;
+    mutable std::atomic<unsigned> m_told{0}; // the kinds of problem reported
+    std::unique_ptr<Writer> m_writer;
+    QString m_error;     // while no writer runs
+    QString m_renamedTo; // while no writer runs
 };
 
 } // namespace practice

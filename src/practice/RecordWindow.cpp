@@ -2,6 +2,7 @@
 
 #include "framework/afxwin.h"
 #include "practice/AnswerMode.h"
+#include "practice/CsvExport.h"
 #include "practice/PracticeCommon.h"
 #include "practice/PracticeSettings.h"
 #include "res/resource.h"
@@ -11,13 +12,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTimeAxis>
-#include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
-#include <QTextStream>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -160,12 +158,6 @@ void FillChart(QChartView* view, const std::vector<RecordRow>& rows) {
     median->setPointsVisible(true);
 }
 
-QString CsvField(const QString& text) {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n')) {
-        return text;
-    }
-    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
 } // namespace
 
 QPoint NoteheadCentre(int note) {
@@ -178,28 +170,6 @@ QColor ShareColour(std::optional<double> share) {
     }
     const double s = std::clamp(*share, 0.0, 1.0);
     return QColor::fromHsvF(float(s / 3.0), 0.9f, 0.85f); // hue 0 (red) .. 120 (green)
-}
-
-QString CsvHeader() {
-    return QStringLiteral("time_utc,note,range,input,answer,right,ms");
-}
-
-bool WriteCsv(const QString& path, const std::vector<RecordRow>& rows) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        return false;
-    }
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    out << CsvHeader() << '\n';
-    for (const RecordRow& row : rows) {
-        out << row.timeUtc.toUTC().toString(Qt::ISODateWithMs) << ',' << row.note << ','
-            << row.range << ',' << CsvField(row.input) << ',' << CsvField(row.answer) << ','
-            << (row.right ? 1 : 0) << ',' << (row.ms < 0 ? QString() : QString::number(row.ms))
-            << '\n';
-    }
-    out.flush();
-    return file.flush() && out.status() == QTextStream::Ok;
 }
 
 RecordWindow::RecordWindow(AnswerMode& practice) : QWidget(nullptr), m_practice(practice) {
@@ -256,14 +226,7 @@ void RecordWindow::Refresh() {
 }
 
 void RecordWindow::Export() {
-    const QString path = QFileDialog::getSaveFileName(this, Text(IDS_RECORD_EXPORT), QString(),
-                                                      Text(IDS_RECORD_CSV_FILTER));
-    if (path.isEmpty()) {
-        return;
-    }
-    if (!WriteCsv(path, m_practice.GetRecord().All())) {
-        afx::MessageBox(Text(IDS_RECORD_EXPORT_FAILED).arg(path), MB_OK);
-    }
+    ExportCsv(this, m_practice.GetRecord());
 }
 
 void RecordWindow::closeEvent(QCloseEvent* event) {

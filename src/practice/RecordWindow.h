@@ -24,10 +24,6 @@ class AnswerMode;
 QPoint NoteheadCentre(int note);
 // The colour of a notehead for a share of right answers (none: never shown).
 QColor ShareColour(std::optional<double> share);
-// Writes every row as CSV (UTF-8, a header line); false if the file cannot be written.
-bool WriteCsv(const QString& path, const std::vector<RecordRow>& rows);
-// The header line of the CSV.
-QString CsvHeader();
 
 class RecordWindow : public QWidget {
 public:

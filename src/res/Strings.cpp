@@ -31,6 +31,15 @@ constexpr StringEntry kStrings[] = {
     {IDS_RECORD_MEDIAN, u8"答えるまでの時間（中央値、秒）"},
     {IDS_RECORD_EXPORT_FAILED, u8"CSVファイルに書き出せませんでした。\n%1"},
     {IDS_RECORD_CSV_FILTER, u8"CSVファイル (*.csv)"},
+    // The record kept while it cannot be written (%1: its folder, or what failed).
+    {IDS_RECORD_DISK_FULL,
+     u8"ディスクに空きがないため、練習の記録を書き込めません。練習はこのまま続けられます。\n"
+     u8"空きができたら、それまでの答えもまとめて記録します。\n%1"},
+    {IDS_RECORD_WRITE_LATER,
+     u8"練習の記録をいまは書き込めません。練習はこのまま続けられます。\n"
+     u8"書き込めるようになったら、それまでの答えもまとめて記録します。\n%1"},
+    {IDS_RECORD_UNREADABLE, u8"練習の記録を読めませんでした。\n%1"},
+    {IDS_RECORD_CSV_NOT_FILE, u8"ファイルではないもの（パイプや装置など）には書き出せません。"},
     {AFX_IDS_APP_TITLE, u8"Solvaret"},
     {57345, u8"準備完了"}, // idle message
     {ID_FILE_NEW, u8"新しいドキュメントを作ります\n新規作成"},

@@ -4,6 +4,8 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -12,6 +14,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 
 namespace practice_test {
@@ -23,13 +26,17 @@ JackServer::JackServer() : m_name(QStringLiteral("solvaret-test-%1").arg(::getpi
     m_jackd.setStandardOutputFile(QProcess::nullDevice());
     // The server goes with this process, also when a test crashes.
     m_jackd.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    Start();
+}
+
+bool JackServer::Start() {
     // Synchronous, with a client timeout of 2 s: on a loaded machine a client that is late for
     // its period must neither be thrown out with its ports nor miss that period's events (the
     // server is not real-time here).
     m_jackd.start(QStringLiteral("jackd"), {"-n", m_name, "-r", "-S", "-t", "2000", "-d", "dummy",
                                             "-r", "48000", "-p", "256"});
     if (!m_jackd.waitForStarted(5000)) {
-        return;
+        return false;
     }
     QElapsedTimer clock;
     clock.start();
@@ -38,48 +45,89 @@ JackServer::JackServer() : m_name(QStringLiteral("solvaret-test-%1").arg(::getpi
         if (jack_client_t* probe = jack_client_open("probe", JackNoStartServer, &status)) {
             jack_client_close(probe);
             m_running = true;
-            return;
+            return true;
         }
         QThread::msleep(50);
     }
+    return false;
 }
 
 JackServer::~JackServer() {
+    Resume();
     if (m_jackd.state() != QProcess::NotRunning) {
         m_jackd.terminate();
         if (!m_jackd.waitForFinished(5000)) {
-            m_jackd.kill();
-            m_jackd.waitForFinished(2000);
+            Kill();
         }
     }
 }
 
-// The JACK client behind a sender: messages go through a ring buffer to the
-// process callback, which writes them at the start of the next period.
+void JackServer::Pause() {
+    if (m_jackd.state() == QProcess::Running) {
+        ::kill(pid_t(m_jackd.processId()), SIGSTOP);
+    }
+}
+
+void JackServer::Resume() {
+    if (m_jackd.state() == QProcess::Running) {
+        ::kill(pid_t(m_jackd.processId()), SIGCONT);
+    }
+}
+
+void JackServer::Kill() {
+    m_jackd.kill();
+    m_jackd.waitForFinished(5000);
+    m_running = false;
+}
+
+namespace {
+std::unique_ptr<JackServer> g_jack;
+
+class JackEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { g_jack = std::make_unique<JackServer>(); }
+    void TearDown() override { g_jack.reset(); }
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new JackEnvironment);
+} // namespace
+
+JackServer* TestJack() {
+    return g_jack.get();
+}
+
+// The JACK client behind a sender: messages (size, port, bytes) go through a ring buffer to
+// the process callback, which writes them at the start of the next period.
 struct MidiSenderClient {
     jack_client_t* client = nullptr;
-    jack_port_t* port = nullptr;
+    std::vector<jack_port_t*> ports;
     jack_ringbuffer_t* queue = nullptr;
+    std::atomic<bool> lost{false}; // the server ended (killed by a test)
 
+    static void Lost(void* arg) { static_cast<MidiSenderClient*>(arg)->lost = true; }
     static int Process(jack_nframes_t frames, void* arg) {
         auto* self = static_cast<MidiSenderClient*>(arg);
-        void* buffer = jack_port_get_buffer(self->port, frames);
-        jack_midi_clear_buffer(buffer);
-        unsigned char size = 0;
-        while (jack_ringbuffer_peek(self->queue, reinterpret_cast<char*>(&size), 1) == 1 &&
-               jack_ringbuffer_read_space(self->queue) >= 1u + size) {
+        std::vector<void*> buffers;
+        for (jack_port_t* port : self->ports) {
+            buffers.push_back(jack_port_get_buffer(port, frames));
+            jack_midi_clear_buffer(buffers.back());
+        }
+        unsigned char head[2] = {};
+        while (jack_ringbuffer_peek(self->queue, reinterpret_cast<char*>(head), 2) == 2 &&
+               jack_ringbuffer_read_space(self->queue) >= 2u + head[0]) {
             unsigned char bytes[8] = {};
-            jack_ringbuffer_read_advance(self->queue, 1);
-            jack_ringbuffer_read(self->queue, reinterpret_cast<char*>(bytes), size);
-            jack_midi_event_write(buffer, 0, bytes, size);
+            jack_ringbuffer_read_advance(self->queue, 2);
+            jack_ringbuffer_read(self->queue, reinterpret_cast<char*>(bytes), head[0]);
+            jack_midi_event_write(buffers[head[1]], 0, bytes, head[0]);
         }
         return 0;
     }
 
     ~MidiSenderClient() {
-        if (client != nullptr) {
+        // Once its server has ended, JACK's library frees the client at the next client open
+        // in this process: it is neither deactivated nor closed then (its memory stays).
+        if (client != nullptr && !lost) {
             jack_deactivate(client);
-            jack_client_close(client); // unregisters the port
+            jack_client_close(client); // unregisters the ports
         }
         if (queue != nullptr) {
             jack_ringbuffer_free(queue);
@@ -87,7 +135,7 @@ struct MidiSenderClient {
     }
 };
 
-MidiSender::MidiSender(const char* client) {
+MidiSender::MidiSender(const char* client, int ports) {
     auto out = std::make_unique<MidiSenderClient>();
     jack_status_t status{};
     // JACK names a client's socket by the client's name, not the server's: a name of this
@@ -98,9 +146,17 @@ MidiSender::MidiSender(const char* client) {
         return;
     }
     out->queue = jack_ringbuffer_create(4096);
-    out->port = jack_port_register(out->client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    if (out->queue == nullptr || out->port == nullptr ||
+    for (int i = 0; i < ports; ++i) {
+        const std::string port = i == 0 ? "out" : "out-" + std::to_string(i + 1);
+        out->ports.push_back(jack_port_register(out->client, port.c_str(), JACK_DEFAULT_MIDI_TYPE,
+                                                JackPortIsOutput, 0));
+        if (out->ports.back() == nullptr) {
+            return;
+        }
+    }
+    if (out->queue == nullptr ||
         jack_set_process_callback(out->client, &MidiSenderClient::Process, out.get()) != 0 ||
+        (jack_on_shutdown(out->client, &MidiSenderClient::Lost, out.get()), false) ||
         jack_activate(out->client) != 0) {
         return;
     }
@@ -118,14 +174,16 @@ void MidiSender::NoteOff(int key, int channel) {
     Send({static_cast<unsigned char>(0x80 | channel), static_cast<unsigned char>(key), 0});
 }
 
-void MidiSender::Send(std::vector<unsigned char> message) {
-    if (!m_out || message.empty() || message.size() > 8) {
+void MidiSender::Send(std::vector<unsigned char> message, int port) {
+    if (!m_out || message.empty() || message.size() > 8 || port < 0 ||
+        std::size_t(port) >= m_out->ports.size()) {
         return;
     }
-    const auto size = static_cast<unsigned char>(message.size());
-    if (jack_ringbuffer_write_space(m_out->queue) >= 1u + size) {
-        jack_ringbuffer_write(m_out->queue, reinterpret_cast<const char*>(&size), 1);
-        jack_ringbuffer_write(m_out->queue, reinterpret_cast<const char*>(message.data()), size);
+    const unsigned char head[2] = {static_cast<unsigned char>(message.size()),
+                                   static_cast<unsigned char>(port)};
+    if (jack_ringbuffer_write_space(m_out->queue) >= 2u + head[0]) {
+        jack_ringbuffer_write(m_out->queue, reinterpret_cast<const char*>(head), 2);
+        jack_ringbuffer_write(m_out->queue, reinterpret_cast<const char*>(message.data()), head[0]);
     }
 }
 

@@ -1,18 +1,52 @@
 // A child process for the MIDI tests: opens the MIDI input as the program
-// does, looks at the port lists twice, and prints whether a MIDI system answered.
+// does and prints whether a MIDI system answered and the longest stall of its
+// event loop, from before the input is made to after it is destroyed.
+//   practice_midi_probe             waits for the look at start and two more
+//   practice_midi_probe --for MS    runs the event loop for MS ms, then ends
+#include "UiStallWatch.h"
+
 #include "practice/MidiInput.h"
 #include "res/Resources.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+void PumpUntil(const std::function<bool()>& done, qint64 timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     afx::SetResources(&SolvaretResources());
-    practice::MidiInput input([](int, qint64) {});
-    input.Poll();
-    input.Poll();
-    std::printf("available=%d\n", input.Available() ? 1 : 0);
+    const qint64 forMs = argc == 3 && std::strcmp(argv[1], "--for") == 0 ? std::atoll(argv[2]) : -1;
+    practice_test::UiStallWatch stalls;
+    auto input = std::make_unique<practice::MidiInput>([](int, qint64) {});
+    if (forMs >= 0) {
+        PumpUntil([] { return false; }, forMs);
+    } else {
+        for (int look = 0; look < 3; ++look) {
+            if (look > 0) {
+                input->Poll();
+            }
+            PumpUntil([&] { return !input->PollPending(); }, 30000);
+        }
+    }
+    const bool available = input->Available();
+    input.reset();
+    PumpUntil([] { return false; }, 50);
+    std::printf("available=%d stall=%lld\n", available ? 1 : 0,
+                static_cast<long long>(stalls.LongestMs()));
     return 0;
 }

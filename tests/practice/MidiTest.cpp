@@ -2,64 +2,27 @@
 // plays keys into the ports the program opens. The input on its own (any
 // channel, note-ons only, chords and doubles once, ports appearing later,
 // a sender going and coming back, no MIDI system), then answers in the view.
-#include "JackServer.h"
+#include "MidiFixture.h"
 #include "PracticeFixture.h"
 
-#include "practice/MidiInput.h"
 #include "practice/NoteNames.h"
 #include "practice/PracticeSettings.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 
+#include <unistd.h>
+
 namespace practice_test {
 namespace {
-
-using practice::MidiInput;
-
-std::unique_ptr<JackServer> g_jack;
-
-class JackEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { g_jack = std::make_unique<JackServer>(); }
-    void TearDown() override { g_jack.reset(); }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new JackEnvironment);
-
-class MidiInputTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(g_jack && g_jack->Running()) << "jackd did not start"; }
-    std::unique_ptr<MidiInput> NewInput(int pollMs = 2000) {
-        return std::make_unique<MidiInput>([this](int key, qint64) { keys.push_back(key); },
-                                           pollMs);
-    }
-    bool KeysReach(std::size_t n) {
-        return testing_support::PumpUntil([&] { return keys.size() >= n; }, 3000);
-    }
-    // The server's graph takes a new connection a few cycles after the connect, later on a
-    // busy machine: keys sent before then are lost. Plays A0, a key no test expects, until it
-    // comes through, then forgets it.
-    bool Linked(MidiSender& sender) {
-        const bool through = testing_support::PumpUntil(
-            [&] {
-                sender.NoteOn(kProbeKey);
-                testing_support::Pump(60); // more than one touch apart, so never a double
-                return !keys.empty();
-            },
-            10000);
-        testing_support::Pump(100);
-        keys.clear();
-        return through;
-    }
-    static constexpr int kProbeKey = 21;
-    std::vector<int> keys;
-};
 
 TEST_F(MidiInputTest, APortPresentAtStartIsOpenedAndNoteOnsOfAnyChannelCount) {
     MidiSender sender;
     ASSERT_TRUE(sender.Ok());
     auto input = NewInput();
+    ASSERT_TRUE(Looked(*input));
     EXPECT_EQ(input->OpenPorts(), 1u) << "the sender's port, and none of our own";
     ASSERT_TRUE(Linked(sender));
     sender.NoteOn(60);
@@ -92,6 +55,7 @@ TEST_F(MidiInputTest, AChordCountsItsFirstNoteAndADoubleCountsOnce) {
 
 TEST_F(MidiInputTest, APortThatAppearsAfterStartIsOpenedWithinTwoSeconds) {
     auto input = NewInput();
+    ASSERT_TRUE(Looked(*input));
     EXPECT_EQ(input->OpenPorts(), 0u);
     MidiSender sender("late-keyboard");
     ASSERT_TRUE(testing_support::PumpUntil([&] { return input->OpenPorts() == 1; }, 3500));
@@ -104,17 +68,61 @@ TEST_F(MidiInputTest, APortThatAppearsAfterStartIsOpenedWithinTwoSeconds) {
 TEST_F(MidiInputTest, ASenderThatGoesAndComesBackIsOpenedAgain) {
     auto sender = std::make_unique<MidiSender>();
     auto input = NewInput(60000);
+    ASSERT_TRUE(Looked(*input));
     ASSERT_EQ(input->OpenPorts(), 1u);
     sender.reset(); // unplugged
-    input->Poll();
+    ASSERT_TRUE(PollNow(*input));
     EXPECT_EQ(input->OpenPorts(), 0u);
     sender = std::make_unique<MidiSender>(); // plugged in again
-    input->Poll();
+    ASSERT_TRUE(PollNow(*input));
     ASSERT_EQ(input->OpenPorts(), 1u);
     ASSERT_TRUE(Linked(*sender));
     sender->NoteOn(48);
     ASSERT_TRUE(KeysReach(1));
     EXPECT_EQ(keys, std::vector<int>{48});
+}
+
+TEST_F(MidiInputTest, APortThatGoesAndComesBackWithinOneLookIsOpenedAgain) {
+    auto sender = std::make_unique<MidiSender>("blink");
+    auto input = NewInput(60000);
+    ASSERT_TRUE(Looked(*input));
+    ASSERT_EQ(input->OpenPorts(), 1u);
+    const std::vector<std::string> names = input->CurrentStatus().ports;
+    ASSERT_TRUE(Linked(*sender));
+    sender.reset();
+    sender = std::make_unique<MidiSender>("blink"); // the same port name, before any look
+    ASSERT_TRUE(PollNow(*input));
+    EXPECT_EQ(input->CurrentStatus().ports, names);
+    ASSERT_TRUE(Linked(*sender)) << "the port that came back is not heard";
+    sender->NoteOn(50);
+    ASSERT_TRUE(KeysReach(1));
+    EXPECT_EQ(keys, std::vector<int>{50});
+}
+
+TEST_F(MidiInputTest, TheStatusTellsTheSystemAndThePortsOnTheInterfaceThread) {
+    auto input = NewInput(60000);
+    std::vector<practice::MidiInput::Status> told;
+    input->SetStatusHandler([&](const practice::MidiInput::Status& status) {
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        told.push_back(status);
+    });
+    ASSERT_TRUE(Looked(*input));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].systemFound);
+    EXPECT_TRUE(told[0].ports.empty());
+    ASSERT_TRUE(PollNow(*input));
+    EXPECT_EQ(told.size(), 1u) << "nothing changed, nothing told";
+    {
+        MidiSender sender("status");
+        ASSERT_TRUE(PollNow(*input));
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told[1].ports,
+                  std::vector<std::string>{"status-" + std::to_string(::getpid()) + ":out"});
+    }
+    ASSERT_TRUE(PollNow(*input));
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_TRUE(told[2].systemFound);
+    EXPECT_TRUE(told[2].ports.empty());
 }
 
 TEST(NoMidiSystem, OneLineSaysSoOnStandardError) {
@@ -127,7 +135,7 @@ TEST(NoMidiSystem, OneLineSaysSoOnStandardError) {
     ASSERT_TRUE(probe.waitForFinished(20000));
     const QString out = QString::fromUtf8(probe.readAllStandardOutput());
     const QString err = QString::fromUtf8(probe.readAllStandardError());
-    EXPECT_EQ(out.trimmed(), QStringLiteral("available=0"));
+    EXPECT_TRUE(out.startsWith(QStringLiteral("available=0 "))) << out.toStdString();
     EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("MIDI"))) << err.toStdString();
 }
@@ -136,7 +144,7 @@ TEST(NoMidiSystem, OneLineSaysSoOnStandardError) {
 class MidiAnswerTest : public PracticeFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(g_jack && g_jack->Running()) << "jackd did not start";
+        ASSERT_TRUE(TestJack() && TestJack()->Running()) << "jackd did not start";
         PracticeFixture::SetUp();
         StorePractice(kAnswerMode, 1);
     }
@@ -146,6 +154,10 @@ protected:
     bool LineBecomes(const QString& start) {
         return testing_support::PumpUntil([&] { return Mode()->SecondLine().startsWith(start); },
                                           3000);
+    }
+    // The sender's port opens (on the input's own thread).
+    bool PortOpens() {
+        return testing_support::PumpUntil([&] { return Mode()->Midi()->OpenPorts() == 1; }, 10000);
     }
     // The next note, more than one touch (50 ms) after the key before.
     void NextNote() {
@@ -157,7 +169,7 @@ protected:
 
 TEST_F(MidiAnswerTest, RightWrongChordLateAndMissingAnswers) {
     ActivateWith(100000, 800);
-    ASSERT_EQ(Mode()->Midi()->OpenPorts(), 1u);
+    ASSERT_TRUE(PortOpens());
     // Right.
     NextNote();
     sender.NoteOn(RightKey());
@@ -214,12 +226,12 @@ TEST_F(MidiAnswerTest, RightWrongChordLateAndMissingAnswers) {
 TEST_F(MidiAnswerTest, TurningTheModeOffClosesThePortsAndOnOpensThemAgain) {
     ActivateWith(100000, 0);
     ASSERT_NE(Mode()->Midi(), nullptr);
-    EXPECT_EQ(Mode()->Midi()->OpenPorts(), 1u);
+    EXPECT_TRUE(PortOpens());
     view->OnPracticeMode();
     EXPECT_EQ(Mode()->Midi(), nullptr);
     view->OnPracticeMode();
     ASSERT_NE(Mode()->Midi(), nullptr);
-    EXPECT_EQ(Mode()->Midi()->OpenPorts(), 1u);
+    EXPECT_TRUE(PortOpens());
     testing_support::Pump(100); // the server's graph takes the new connection
     NextNote();
     sender.NoteOn(RightKey());

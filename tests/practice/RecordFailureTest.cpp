@@ -1,6 +1,8 @@
 // Answer mode when the record fails: a damaged record is renamed aside with one
 // message; a data folder that cannot hold a record, or writes that fail, show
-// one message per run and the drill goes on.
+// one message per run and the drill goes on; a locked record keeps the rows
+// and writes them when it frees, without a message.
+#include "FileSizeLimit.h"
 #include "MadeRows.h"
 #include "PracticeFixture.h"
 
@@ -66,19 +68,40 @@ TEST_F(RecordFailureTest, AFolderThatCannotHoldTheRecordGivesOneMessageAndTheDri
     EXPECT_EQ(BoxesAfterPumping(), 1u);
 }
 
-TEST_F(RecordFailureTest, WritesThatFailShowOneMessagePerRunAndTheAnswersGoOn) {
+TEST_F(RecordFailureTest, ALockedRecordKeepsTheAnswersAndWritesThemWhenItFrees) {
     ActivateWith(5000, 0);
     ASSERT_TRUE(AnswerNotes(1));
-    ASSERT_EQ(BoxesAfterPumping(), 0u);
     WithConnection(RecordPath(), [&](QSqlDatabase& db) {
         QSqlQuery lock(db);
         ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
-        EXPECT_TRUE(AnswerNotes(2));
+        EXPECT_TRUE(AnswerNotes(2)) << "each answer shows its time under the lock";
+        EXPECT_EQ(Mode()->GetRecord().Pending(), 2u);
         lock.exec("ROLLBACK");
     });
-    EXPECT_EQ(BoxesAfterPumping(), 1u);
     EXPECT_TRUE(AnswerNotes(1));
-    EXPECT_EQ(RowsOnDisk().size(), 2u) << "the rows before and after the lock";
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return RowsOnDisk().size() == 4u; }, 10000))
+        << "the rows before, under and after the lock";
+    EXPECT_EQ(BoxesAfterPumping(), 0u);
+}
+
+TEST_F(RecordFailureTest, WritesThatFailShowOneMessagePerRunAndTheRowsComeLater) {
+    ActivateWith(5000, 0);
+    ASSERT_TRUE(AnswerNotes(1));
+    ASSERT_EQ(BoxesAfterPumping(), 0u);
+    {
+        // The journal grows past the limit after a few rows.
+        FileSizeLimit limit(48 * 1024);
+        ASSERT_TRUE(limit.IsSet());
+        EXPECT_TRUE(AnswerNotes(20));
+        EXPECT_GT(Mode()->GetRecord().Pending(), 0u);
+        ASSERT_EQ(BoxesAfterPumping(), 1u);
+        EXPECT_TRUE(modals.Boxes()[0].text.contains(QString::fromUtf8(u8"書き込めません")))
+            << modals.Boxes()[0].text.toStdString();
+        EXPECT_TRUE(AnswerNotes(3));
+    }
+    EXPECT_TRUE(AnswerNotes(1));
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return RowsOnDisk().size() == 25u; }, 10000))
+        << "every row of the run, once the limit is gone";
     EXPECT_EQ(BoxesAfterPumping(), 1u);
 }
 

@@ -1,6 +1,6 @@
 // The record on its own: schema version and WAL, migration of an older file,
 // a damaged file renamed aside, every committed row kept through a kill -9,
-// and a write that fails while another connection holds the lock.
+// and a row kept while another connection holds the lock.
 #include "practice/Record.h"
 #include "MadeRows.h"
 
@@ -19,6 +19,7 @@ namespace {
 
 using practice::Record;
 using practice::RecordRow;
+using Added = practice::Record::Added;
 using practice_test::WithConnection;
 
 RecordRow Row(int note, bool right, int ms) {
@@ -48,16 +49,16 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(RecordTest, ANewRecordKeepsItsRowsUnderSchemaVersionOneInWalMode) {
+TEST_F(RecordTest, ANewRecordKeepsItsRowsUnderSchemaVersionTwoInWalMode) {
     {
         Record record;
         ASSERT_TRUE(record.Open(Path())) << record.Error().toStdString();
         EXPECT_TRUE(record.RenamedTo().isEmpty());
-        ASSERT_TRUE(record.Add(Row(3, true, 840)));
-        ASSERT_TRUE(record.Add(Row(29, false, -1)));
+        ASSERT_EQ(record.Add(Row(3, true, 840)), Added::Written);
+        ASSERT_EQ(record.Add(Row(29, false, -1)), Added::Written);
     }
     WithConnection(Path(), [](QSqlDatabase& db) {
-        EXPECT_EQ(Pragma(db, "PRAGMA user_version"), "1");
+        EXPECT_EQ(Pragma(db, "PRAGMA user_version"), "2");
         EXPECT_EQ(Pragma(db, "PRAGMA journal_mode"), "wal");
     });
     Record again;
@@ -88,10 +89,10 @@ TEST_F(RecordTest, AnOlderDatabaseIsMigratedAndKeepsWhatItHeld) {
         Record record;
         ASSERT_TRUE(record.Open(Path())) << record.Error().toStdString();
         EXPECT_TRUE(record.RenamedTo().isEmpty());
-        EXPECT_TRUE(record.Add(Row(1, true, 10)));
+        EXPECT_EQ(record.Add(Row(1, true, 10)), Added::Written);
     }
     WithConnection(Path(), [](QSqlDatabase& db) {
-        EXPECT_EQ(Pragma(db, "PRAGMA user_version"), "1");
+        EXPECT_EQ(Pragma(db, "PRAGMA user_version"), "2");
         EXPECT_EQ(Pragma(db, "SELECT x FROM notes_of_mine"), "42");
         EXPECT_EQ(Pragma(db, "SELECT count(*) FROM answers"), "1");
     });
@@ -112,7 +113,7 @@ TEST_P(DamagedRecord, IsRenamedAsideWithTheDateAndANewOneStarts) {
             Record record;
             ASSERT_TRUE(record.Open(Path()));
             for (int i = 0; i < 300; ++i) {
-                ASSERT_TRUE(record.Add(Row(1 + i % 29, true, i)));
+                ASSERT_EQ(record.Add(Row(1 + i % 29, true, i)), Added::Written);
             }
         }
         QFile file(Path());
@@ -131,7 +132,7 @@ TEST_P(DamagedRecord, IsRenamedAsideWithTheDateAndANewOneStarts) {
         << aside.toStdString();
     EXPECT_EQ(ReadAll(aside), before) << "the old file is kept as it was";
     EXPECT_TRUE(record.All().empty());
-    ASSERT_TRUE(record.Add(Row(5, true, 500)));
+    ASSERT_EQ(record.Add(Row(5, true, 500)), Added::Written);
     EXPECT_EQ(record.All().size(), 1u);
 }
 
@@ -171,21 +172,65 @@ TEST_F(RecordTest, AKillDuringARunOfAnswersLeavesEveryCommittedRow) {
     }
 }
 
-TEST_F(RecordTest, AWriteWhileAnotherConnectionHoldsTheLockFailsSoonAndTheNextOneWorks) {
+TEST_F(RecordTest, ARowWhileAnotherConnectionHoldsTheLockWaitsAndIsWrittenWhenItFrees) {
     Record record;
     ASSERT_TRUE(record.Open(Path()));
+    ASSERT_EQ(record.Add(Row(1, true, 1)), Added::Written);
     WithConnection(Path(), [&](QSqlDatabase& db) {
         QSqlQuery query(db);
         ASSERT_TRUE(query.exec("BEGIN EXCLUSIVE"));
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_FALSE(record.Add(Row(1, true, 1)));
-        EXPECT_LT(clock.elapsed(), 3000);
-        EXPECT_FALSE(record.Error().isEmpty());
+        EXPECT_EQ(record.Add(Row(2, true, 2)), Added::Pending);
+        EXPECT_EQ(record.Add(Row(3, true, 3)), Added::Pending);
+        EXPECT_EQ(record.Pending(), 2u);
+        EXPECT_EQ(Pragma(db, "SELECT count(*) FROM answers"), "1");
         ASSERT_TRUE(query.exec("ROLLBACK"));
     });
-    EXPECT_TRUE(record.Add(Row(2, true, 2)));
-    EXPECT_EQ(record.All().size(), 1u);
+    ASSERT_TRUE(record.WaitWritten(10000));
+    const auto rows = record.All();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].ms, 2);
+    EXPECT_EQ(rows[2].ms, 3);
+}
+
+TEST_F(RecordTest, ARecordOfVersionOneGetsTheAbsentColumnAndKeepsEveryRow) {
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/Solvaret"));
+    WithConnection(Path(), [](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        ASSERT_TRUE(
+            query.exec("CREATE TABLE answers (id INTEGER PRIMARY KEY, time_utc TEXT NOT "
+                       "NULL, note INTEGER NOT NULL, range INTEGER NOT NULL, input TEXT NOT "
+                       "NULL, answer TEXT NOT NULL, right INTEGER NOT NULL, ms INTEGER)"));
+        for (int note : {4, 5, 6}) {
+            ASSERT_TRUE(query.exec(QString("INSERT INTO answers (time_utc, note, range, input, "
+                                           "answer, right, ms) VALUES "
+                                           "('2025-01-02T03:04:05.006Z', %1, 29, 'midi', '5C', 0, "
+                                           "%2)")
+                                       .arg(note)
+                                       .arg(note * 100)));
+        }
+        ASSERT_TRUE(query.exec("PRAGMA user_version=1"));
+    });
+    Record record;
+    ASSERT_TRUE(record.Open(Path())) << record.Error().toStdString();
+    EXPECT_TRUE(record.RenamedTo().isEmpty());
+    RecordRow absent = Row(7, false, -1);
+    absent.absent = true;
+    ASSERT_EQ(record.Add(absent), Added::Written);
+    const auto rows = record.All();
+    ASSERT_EQ(rows.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[std::size_t(i)].note, 4 + i);
+        EXPECT_EQ(rows[std::size_t(i)].ms, 400 + 100 * i);
+        EXPECT_EQ(rows[std::size_t(i)].answer, "5C");
+        EXPECT_FALSE(rows[std::size_t(i)].absent);
+    }
+    EXPECT_TRUE(rows[3].absent);
+    EXPECT_EQ(rows[3].note, 7);
+    record.Close();
+    WithConnection(Path(), [](QSqlDatabase& db) {
+        EXPECT_EQ(Pragma(db, "PRAGMA user_version"), "2");
+        EXPECT_EQ(Pragma(db, "SELECT count(*) FROM answers WHERE absent = 0"), "3");
+    });
 }
 
 TEST_F(RecordTest, AFolderThatCannotBeMadeIsAnErrorAndNothingIsRenamed) {
@@ -196,7 +241,7 @@ TEST_F(RecordTest, AFolderThatCannotBeMadeIsAnErrorAndNothingIsRenamed) {
     EXPECT_FALSE(record.Open(Path()));
     EXPECT_FALSE(record.Error().isEmpty());
     EXPECT_TRUE(record.RenamedTo().isEmpty());
-    EXPECT_FALSE(record.Add(Row(1, true, 1)));
+    EXPECT_EQ(record.Add(Row(1, true, 1)), Added::Failed);
 }
 
 } // namespace

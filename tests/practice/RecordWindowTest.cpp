@@ -28,7 +28,7 @@ protected:
         practice::Record record;
         ASSERT_TRUE(record.Open(RecordPath()));
         for (const RecordRow& row : rows) {
-            ASSERT_TRUE(record.Add(row));
+            ASSERT_EQ(record.Add(row), practice::Record::Added::Written);
         }
     }
     practice::RecordWindow* OpenWindow() {
@@ -135,8 +135,9 @@ TEST_F(RecordWindowTest, ThePlotShowsTheDailyShareAndMedianOfTheLast90Days) {
 
 TEST_F(RecordWindowTest, TheCsvHoldsAHeaderAndEveryRowAndReadsBack) {
     const QDateTime when(QDate(2026, 12, 1), QTime(9, 30, 15, 250), Qt::UTC);
-    const std::vector<RecordRow> rows = {MadeRow(15, true, 840, when),
-                                         MadeRow(2, false, -1, when.addSecs(2))};
+    std::vector<RecordRow> rows = {MadeRow(15, true, 840, when),
+                                   MadeRow(2, false, -1, when.addSecs(2))};
+    rows[1].absent = true;
     MakeRecord(rows);
     ActivateWith(100000, 0);
     practice::RecordWindow* window = OpenWindow();
@@ -154,17 +155,22 @@ TEST_F(RecordWindowTest, TheCsvHoldsAHeaderAndEveryRowAndReadsBack) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], practice::CsvHeader());
+    EXPECT_EQ(lines[0], "time,note,midi,input,answer,right,ms,absent,range");
+    // Note 15 is 4C, note 2 is 5B, as the drill names them.
+    const char* names[] = {"4C", "5B"};
+    const int keys[] = {60, 83};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const QStringList fields = lines[int(i) + 1].split(u',');
-        ASSERT_EQ(fields.size(), 7);
+        ASSERT_EQ(fields.size(), 9);
         EXPECT_EQ(QDateTime::fromString(fields[0], Qt::ISODateWithMs), rows[i].timeUtc);
-        EXPECT_EQ(fields[1].toInt(), rows[i].note);
-        EXPECT_EQ(fields[2].toInt(), rows[i].range);
+        EXPECT_EQ(fields[1], names[i]);
+        EXPECT_EQ(fields[2].toInt(), keys[i]);
         EXPECT_EQ(fields[3], rows[i].input);
         EXPECT_EQ(fields[4], rows[i].answer.isNull() ? QString("") : rows[i].answer);
         EXPECT_EQ(fields[5] == "1", rows[i].right);
         EXPECT_EQ(fields[6].isEmpty() ? -1 : fields[6].toInt(), rows[i].ms);
+        EXPECT_EQ(fields[7] == "1", rows[i].absent);
+        EXPECT_EQ(fields[8].toInt(), rows[i].range);
     }
 }
 

@@ -1,8 +1,10 @@
 // The real program in a private desktop, with its real sound library: SIGTERM, SIGINT and SIGHUP
 // end it with status 0 after it has closed the sound library, also while the Save dialog is
 // open. The library's close is seen by a probe preloaded into the program (KBGMClose calls).
+// A file-size limit (ulimit -f), whose SIGXFSZ would kill it, leaves it running and sounding.
 #include "DesktopSession.h"
 #include "ProbedLaunch.h"
+#include "Recording.h"
 #include "Solvaret.h"
 #include "XWindow.h"
 
@@ -91,5 +93,25 @@ INSTANTIATE_TEST_SUITE_P(Real, SignalsE2e, ::testing::ValuesIn(kCases), [](const
                                      : "Hup") +
            (info.param.saveDialogOpen ? "WithSaveDialog" : "");
 });
+
+// Writes beyond the limit (the sound server's shared memory is far larger) fail instead.
+TEST(FileSizeLimit, LeavesTheProgramRunningAndSounding) {
+    e2e::DesktopSession desktop;
+    e2e::Process app;
+    std::optional<e2e::XWindow> window;
+    // dash counts the limit in blocks of 512 bytes: 32 KiB.
+    const e2e::Launch launch{.program = "/bin/sh",
+                             .args = {"-c", "ulimit -f 64 && exec \"$0\"", e2e::SolvaretProgram()}};
+    const std::string failure =
+        e2e::StartToMainWindow(desktop, {.interval = 1500}, app, window, launch);
+    ASSERT_TRUE(window) << failure;
+    EXPECT_TRUE(e2e::OnsetAfter(desktop, 0, std::chrono::steady_clock::now() + 10s))
+        << "no sound under the limit\n"
+        << e2e::SolvaretLog(desktop);
+    std::this_thread::sleep_for(3s); // a few notes more
+    const std::optional<int> status = app.Wait(0ms);
+    EXPECT_FALSE(status) << e2e::DescribeStatus(status.value_or(0)) << "\n"
+                         << e2e::SolvaretLog(desktop);
+}
 
 } // namespace

@@ -1,14 +1,14 @@
 // The real sound library in this process, against a real private PulseAudio that crashes and
 // comes back, starts only after the library, or does not answer (stopped): the library reports
 // failure for the plays that cannot sound, never waits long for the server, and once the server
-// is back, a play soon sounds on its sink. ALSA has no configuration here, so it cannot stand in.
+// is back, a play soon sounds on its sink. ALSA has Debian's configuration, whose default device
+// is the same server while that runs: a server that does not answer must not hold the open
+// through ALSA either.
 #include "LibraryInDesktop.h"
 
 #include "kbgm/KBGM.h"
 
 #include <gtest/gtest.h>
-
-#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -34,14 +34,13 @@ const ServerFault kFaults[] = {
      [](e2e::DesktopSession& d) { d.StartSoundServer(); }},
     {"StartedAfterTheOpen", true, [](e2e::DesktopSession& d) { d.KillSoundServer(); },
      [](e2e::DesktopSession& d) { d.StartSoundServer(); }},
-    {"StoppedAtTheOpen", true, [](e2e::DesktopSession& d) { kill(d.SoundServerPid(), SIGSTOP); },
-     [](e2e::DesktopSession& d) { kill(d.SoundServerPid(), SIGCONT); }},
+    {"StoppedAtTheOpen", true, [](e2e::DesktopSession& d) { d.StopSoundServer(); },
+     [](e2e::DesktopSession& d) { d.ContinueSoundServer(); }},
 };
 
 class SoundServer : public ::testing::TestWithParam<ServerFault> {
 protected:
     void SetUp() override { ASSERT_EQ(KBGMLoadFile(&sound_, "Data\\4A.mid"), 0); }
-    void TearDown() override { kill(desktop().SoundServerPid(), SIGCONT); }
     e2e::DesktopSession& desktop() { return library_.Desktop(); }
 
     // Plays every 100 ms, as the drill at its shortest interval, until a play fails.

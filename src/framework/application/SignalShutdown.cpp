@@ -13,6 +13,8 @@ namespace afx {
 namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int g_pipe[2] = {-1, -1};
+struct sigaction g_fileSizePrevious {};
+bool g_fileSizeIgnored = false;
 
 void OnSignal(int) {
     const int saved = errno;
@@ -32,6 +34,15 @@ void ReadSignals() {
 } // namespace
 
 SignalShutdown::SignalShutdown() {
+    // A write beyond the file-size limit (ulimit -f: the sound server's shared memory, a
+    // growing file) fails with EFBIG and is reported where it is made, as a write to a full
+    // disk is on Windows, instead of killing the program.
+    if (!g_fileSizeIgnored) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        g_fileSizeIgnored = sigaction(SIGXFSZ, &ignore, &g_fileSizePrevious) == 0;
+    }
     if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
         return; // the signals keep their default action
     }
@@ -51,6 +62,10 @@ SignalShutdown::SignalShutdown() {
 }
 
 SignalShutdown::~SignalShutdown() {
+    if (g_fileSizeIgnored) {
+        sigaction(SIGXFSZ, &g_fileSizePrevious, nullptr);
+        g_fileSizeIgnored = false;
+    }
     if (!m_notifier) {
         return;
     }

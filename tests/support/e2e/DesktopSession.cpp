@@ -108,6 +108,7 @@ DesktopSession::~DesktopSession() {
 }
 
 void DesktopSession::StopAll() {
+    ContinueSoundServer(); // a stopped server would take its grace time to end
     m_recorder.Stop();
     m_pulseServer.Stop();
     m_sessionManager.Stop();
@@ -251,6 +252,16 @@ void DesktopSession::KillSoundServer() {
     if (m_sound.Running())
         kill(m_sound.Pid(), SIGKILL);
     m_sound.Stop();
+}
+
+void DesktopSession::StopSoundServer() {
+    if (m_sound.Running())
+        kill(m_sound.Pid(), SIGSTOP);
+}
+
+void DesktopSession::ContinueSoundServer() {
+    if (m_sound.Running())
+        kill(m_sound.Pid(), SIGCONT);
 }
 
 void DesktopSession::StartSoundServer() {

@@ -68,6 +68,11 @@ public:
     // socket; the recording then starts afresh with the new server.
     void KillSoundServer();
     void StartSoundServer();
+    // The sound server stopped (SIGSTOP), as a server that hangs: its socket takes connections
+    // and nothing answers them; then let go on (SIGCONT). A stopped server is let go on before
+    // the session ends.
+    void StopSoundServer();
+    void ContinueSoundServer();
     pid_t SoundServerPid() const { return m_sound.Pid(); }
 
     // Runs a command in the session (xprop, xdotool ...), capturing its output.
