@@ -31,6 +31,7 @@ const AFX_MSGMAP_ENTRY CSolvaretView::commandEntries[] = {
     ON_COMMAND<&CSolvaretView::OnOptions>(ID_OPTIONS),
     ON_COMMAND<&CSolvaretView::OnPracticeMode>(ID_PRACTICE_MODE),
     ON_COMMAND<&CSolvaretView::OnPracticeRecord>(ID_PRACTICE_RECORD),
+    ON_COMMAND<&CSolvaretView::OnNotation>(ID_NOTATION),
 };
 const AFX_MSGMAP CSolvaretView::messageMap{&CView::messageMap, CSolvaretView::commandEntries};
 

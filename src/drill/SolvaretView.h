@@ -34,6 +34,8 @@ public:
     // Answer mode's commands: the mode on or off, and the record window.
     void OnPracticeMode();
     void OnPracticeRecord();
+    // Standard notation's choices: their dialog, then the settings reloaded.
+    void OnNotation();
 
     // Ends the sound that plays and, with the sound on, plays the row's; a play that fails says
     // so in a box, one box at a time.

@@ -40,6 +40,15 @@ constexpr StringEntry kStrings[] = {
      u8"書き込めるようになったら、それまでの答えもまとめて記録します。\n%1"},
     {IDS_RECORD_UNREADABLE, u8"練習の記録を読めませんでした。\n%1"},
     {IDS_RECORD_CSV_NOT_FILE, u8"ファイルではないもの（パイプや装置など）には書き出せません。"},
+    // Standard notation: its command, and the choices of its dialog (one a line).
+    {ID_NOTATION, u8"標準の記譜で出す音部記号、音の範囲、臨時記号と調号を選びます\n出題の範囲"},
+    {IDS_NOTATION_CLEFS, u8"大譜表\nト音記号\nヘ音記号\nアルト記号\nテノール記号"},
+    {IDS_NOTATION_ACCIDENTALS, u8"なし\n♯\n♭\n♯と♭"},
+    {IDS_NOTATION_NO_KEY, u8"なし（ハ長調）"},
+    {IDS_NOTATION_SHARPS, u8"♯%1つ"},
+    {IDS_NOTATION_FLATS, u8"♭%1つ"},
+    {IDS_NOTATION_FONT_MISSING,
+     u8"Solvaret：楽譜のフォント（%1）がないため、音部記号と臨時記号を描かずに出題します。"},
     {AFX_IDS_APP_TITLE, u8"Solvaret"},
     {57345, u8"準備完了"}, // idle message
     {ID_FILE_NEW, u8"新しいドキュメントを作ります\n新規作成"},

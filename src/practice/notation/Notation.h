@@ -91,6 +91,7 @@ std::string Spelling(const Note& note);
 struct Range {
     int low = 0;
     int high = 0;
+    friend bool operator==(const Range&, const Range&) = default;
 };
 // The drill's own 29 notes on the grand staff; one clef: its staff with three ledger lines
 // below and above.
