@@ -4,6 +4,7 @@
 #include "drill/SolvaretView.h"
 
 #include "drill/NoteTable.h"
+#include "drill/StaffNotation.h"
 #include "kbgm/KBGM.h"
 #include "practice/Practice.h"
 #include "res/resource.h"
@@ -64,12 +65,21 @@ void CSolvaretView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
             }
         }
         m_pPractice = practice::CreatePractice(*this);
+        m_pNotation = CreateStaffNotation(*this);
+        m_pNotation->LoadSettings();
     }
     CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }
 
 void CSolvaretView::OnTimer(UINT_PTR nIDEvent) {
     KillTimer(NOTE_TIMER_ID);
+    if (m_pNotation && m_pNotation->IsOn()) {
+        m_pNotation->PickNote();
+        InvalidateRect(nullptr, TRUE);
+        SetTimer(NOTE_TIMER_ID, m_nInterval, nullptr);
+        CView::OnTimer(nIDEvent);
+        return;
+    }
     const int count = m_bUpNoteOnly ? kUpperNotes : kAllNotes;
     const int pick = m_pPractice ? m_pPractice->PickNote(count) : 0;
     m_nNote = pick != 0 ? pick : std::rand() % count + 1;
@@ -90,6 +100,9 @@ void CSolvaretView::LoadSettings() {
     m_nSinterval = stored.sinterval;
     KillTimer(NOTE_TIMER_ID);
     SetTimer(NOTE_TIMER_ID, m_nInterval, nullptr);
+    if (m_pNotation) {
+        m_pNotation->LoadSettings();
+    }
 }
 
 void CSolvaretView::OnPracticeMode() {
@@ -107,6 +120,7 @@ void CSolvaretView::OnPracticeRecord() {
 void CSolvaretView::OnDestroy() {
     CView::OnDestroy();
     m_pPractice.reset(); // closes the record and the MIDI input
+    m_pNotation.reset(); // frees its samples before the library closes
     for (NoteEntry* row = g_noteTable; row->label[0] != '\0'; ++row) {
         KBGMFree(row->sound);
     }

@@ -9,6 +9,7 @@
 namespace practice {
 class CPractice;
 }
+class CStaffNotation;
 struct NoteEntry;
 
 inline constexpr UINT_PTR NOTE_TIMER_ID = 35615;
@@ -59,4 +60,11 @@ public:
     // Answer mode (from the first activation to destruction); the drill asks it
     // what to pick and leaves the answer to it only while the mode is on.
     std::unique_ptr<practice::CPractice> m_pPractice;
+    // Standard notation (from the first activation to destruction); while it is on it picks,
+    // draws and labels the notes instead of the note table.
+    std::unique_ptr<CStaffNotation> m_pNotation;
+
+private:
+    // The repaint in standard notation: its picture, the pause, the sound and the label.
+    void DrawNotation(CDC* pDC);
 };

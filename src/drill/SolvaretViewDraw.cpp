@@ -3,6 +3,7 @@
 #include "drill/SolvaretView.h"
 
 #include "drill/NoteTable.h"
+#include "drill/StaffNotation.h"
 #include "kbgm/KBGM.h"
 #include "practice/Practice.h"
 #include "settings/Settings.h"
@@ -20,6 +21,10 @@ bool g_playFailureShown = false;
 } // namespace
 
 void CSolvaretView::OnDraw(CDC* pDC) {
+    if (m_pNotation && m_pNotation->IsOn()) {
+        DrawNotation(pDC);
+        return;
+    }
     const int y = 4 * m_nNote;
     const NoteEntry& row = g_noteTable[m_nNote - 1];
 
@@ -72,6 +77,18 @@ void CSolvaretView::OnDraw(CDC* pDC) {
     }
     pDC->SelectObject(oldBrush);
     // The brush's wrapper goes first, then the pen's, each deleting its object.
+}
+
+void CSolvaretView::DrawNotation(CDC* pDC) {
+    // As the drill's own repaint: the note, then after the pause its sound and its label.
+    m_pNotation->Draw(pDC);
+    if ((m_bWordOn || m_bSoundOn) && m_nSinterval != 0) {
+        Sleep(std::min(m_nSinterval, kLongestPause));
+    }
+    PlayNoteSound(m_pNotation->Row());
+    if (m_bWordOn) {
+        m_pNotation->DrawLabel(pDC, m_pNotation->Row().label, nullptr);
+    }
 }
 
 void CSolvaretView::PlayNoteSound(const NoteEntry& row) {

@@ -102,6 +102,11 @@ Range WidestRange(Clef clef);
 // The lowest and highest key that any clef's widest range can sound, with its accidentals.
 inline constexpr int kLowestSounding = NaturalKey(Step(0, 1)) - 1;  // C flat 1
 inline constexpr int kHighestSounding = NaturalKey(Step(0, 7)) + 1; // C sharp 7
+// The stem of the sample file that sounds a MIDI key: "p060" ("Data\\p060.mid").
+inline std::string SampleStem(int key) {
+    const std::string digits = std::to_string(key);
+    return "p" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
+}
 
 // Which notes are drawn with an accidental in front: 0 none, 1 sharps (raised from the key), 2
 // flats (lowered from the key), 3 both.

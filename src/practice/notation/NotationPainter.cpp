@@ -1,5 +1,9 @@
 #include "practice/notation/NotationPainter.h"
 
+#include "framework/afxres.h"
+#include "framework/afxstr.h"
+#include "res/resource.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QPainter>

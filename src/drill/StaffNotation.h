@@ -1,0 +1,30 @@
+// Standard notation, as the drill view sees it: while it is on, a tick asks it for the next
+// note, and the repaint leaves the picture to it and plays and labels the note it gives. It
+// is made outside the drill (it reads its own settings and samples); with it off the view
+// draws and picks as it always has.
+#pragma once
+
+#include <memory>
+
+class CDC;
+class CSolvaretView;
+struct NoteEntry;
+
+class CStaffNotation {
+public:
+    virtual ~CStaffNotation() = default;
+    virtual bool IsOn() const = 0;
+    // Reads the settings again (after the view's own, at the first activation and after a
+    // dialog); the samples of every written pitch are loaded the first time it is on.
+    virtual void LoadSettings() = 0;
+    // A tick: the next note of the chosen range.
+    virtual void PickNote() = 0;
+    // The staff, the clef, the key signature and the note, filling the view.
+    virtual void Draw(CDC* pDC) = 0;
+    // The note's label as written and its sound.
+    virtual const NoteEntry& Row() const = 0;
+    // Text in the label's place (and a second line in the place of answers).
+    virtual void DrawLabel(CDC* pDC, const char* label, const char* secondLine) = 0;
+};
+
+std::unique_ptr<CStaffNotation> CreateStaffNotation(CSolvaretView& view);
