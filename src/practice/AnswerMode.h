@@ -71,6 +71,7 @@ private:
     void TellOnce(const QString& text, bool& told);
 
     CSolvaretView& m_view;
+    const QDateTime m_startedUtc = QDateTime::currentDateTimeUtc(); // the record window's session
     bool m_bOn = false;
     bool m_bWeakNotes = false;
     State m_state = State::Idle;

@@ -21,6 +21,8 @@ struct RecordRow {
     QString answer;    // the first answer: "4D" (a key), "D" (a letter), "" (none)
     bool right = false;
     int ms = -1; // milliseconds to the first answer; -1 when none came
+    // Shown while nobody practised: left out of every figure.
+    bool absent = false;
 };
 
 class Record {
