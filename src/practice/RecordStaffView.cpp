@@ -4,6 +4,7 @@
 #include "practice/PracticeCommon.h"
 #include "res/resource.h"
 
+#include <QFontInfo>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -40,10 +41,14 @@ QString Percent(double share) {
 }
 
 // A clef glyph of the music font, scaled to fill the staff's height from top
-// to bottom with its left edge at x.
+// to bottom with its left edge at x. Without the font, no clef rather than
+// another font's box for a missing glyph.
 void DrawGlyph(QPainter& painter, char32_t glyph, qreal x, qreal top, qreal bottom) {
     QFont music(QStringLiteral("Noto Music"));
     music.setPixelSize(100);
+    if (QFontInfo(music).family() != music.family()) {
+        return;
+    }
     QPainterPath path;
     path.addText(0, 0, music, QString::fromUcs4(&glyph, 1));
     const QRectF box = path.boundingRect();
