@@ -95,7 +95,7 @@ RecordPlotView::RecordPlotView(QWidget* parent) : QWidget(parent) {
     m_median->attachAxis(m_seconds);
     auto* view = new QChartView(m_chart, this);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(160);
+    view->setMinimumHeight(220);
     layout->addWidget(view, 1);
     const auto tip = [this, view](const QPointF& point, bool state) {
         if (state) {

@@ -13,13 +13,20 @@
 #include <algorithm>
 
 namespace practice {
+
+// Where the legend's pieces go, in one row: title, "0%", the bar, "100%", the grey swatch and its
+// text.
+struct LegendLayout {
+    QRect title, low, bar, high, never, neverText;
+};
+
 namespace {
 constexpr int kStep = 6; // pixels per diatonic step
 constexpr int kSpace = 2 * kStep;
 constexpr int kTop = 14;       // y of note number 0
 constexpr int kClefs = 46;     // the clefs' column, left of the first note
 constexpr int kRight = 8;      // margin right of the last note
-constexpr int kMinColumn = 14; // narrowest column per note
+constexpr int kMinColumn = 12; // narrowest column per note
 constexpr int kMaxColumn = 40;
 constexpr char32_t kTrebleClef = U'\U0001D11E';
 constexpr char32_t kBassClef = U'\U0001D122';
@@ -63,13 +70,10 @@ void DrawGlyph(QPainter& painter, char32_t glyph, qreal x, qreal top, qreal bott
     painter.fillPath(place.map(path), Qt::black);
 }
 
-// Where the legend's pieces go, in one row: title, "0%", the bar, "100%", the grey swatch and its
-// text.
-struct LegendLayout {
-    QRect title, low, bar, high, never, neverText;
-};
+constexpr int kWidestBar = 121;
+constexpr int kNarrowestBar = 41;
 
-LegendLayout LayOutLegend(const QFontMetrics& metrics) {
+LegendLayout LayOutLegend(const QFontMetrics& metrics, int bar) {
     const int h = metrics.height();
     const auto text = [&](int x, const QString& s) {
         return QRect(x, 2, metrics.horizontalAdvance(s) + 1, h);
@@ -77,7 +81,7 @@ LegendLayout LayOutLegend(const QFontMetrics& metrics) {
     LegendLayout l;
     l.title = text(0, Text(IDS_RECORD_LEGEND));
     l.low = text(l.title.right() + 10, Text(IDS_RECORD_PERCENT).arg(0));
-    l.bar = QRect(l.low.right() + 5, 2 + (h - 10) / 2, 121, 10);
+    l.bar = QRect(l.low.right() + 5, 2 + (h - 10) / 2, bar, 10);
     l.high = text(l.bar.right() + 5, Text(IDS_RECORD_PERCENT).arg(100));
     l.never = QRect(l.high.right() + 16, 2 + (h - 10) / 2, 12, 10);
     l.neverText = text(l.never.right() + 5, Text(IDS_RECORD_NEVER_SHOWN));
@@ -207,7 +211,7 @@ void RecordStaffView::paintEvent(QPaintEvent*) {
         const QColor colour = ShareColour(m_stats.RightShare(note));
         painter.setBrush(colour);
         painter.setPen(colour.darker(150));
-        painter.drawEllipse(NoteheadCentre(note), 6, 5);
+        painter.drawEllipse(NoteheadCentre(note), std::min(6, (Column() - 2) / 2), 5);
         painter.setPen(Qt::black);
         if (names) {
             painter.drawText(NameRect(note), Qt::AlignHCenter | Qt::AlignTop,
@@ -242,22 +246,32 @@ ShareLegend::ShareLegend(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+LegendLayout ShareLegend::Layout() const {
+    const int others = LayOutLegend(fontMetrics(), 0).neverText.right() + 4;
+    return LayOutLegend(fontMetrics(), std::clamp(width() - others, kNarrowestBar, kWidestBar));
+}
+
 QRect ShareLegend::BarRect() const {
-    return LayOutLegend(fontMetrics()).bar;
+    return Layout().bar;
 }
 
 QRect ShareLegend::NeverRect() const {
-    return LayOutLegend(fontMetrics()).never;
+    return Layout().never;
 }
 
 QSize ShareLegend::sizeHint() const {
-    const LegendLayout l = LayOutLegend(fontMetrics());
-    return {l.neverText.right() + 4, fontMetrics().height() + 4};
+    return {LayOutLegend(fontMetrics(), kWidestBar).neverText.right() + 4,
+            fontMetrics().height() + 4};
+}
+
+QSize ShareLegend::minimumSizeHint() const {
+    return {LayOutLegend(fontMetrics(), kNarrowestBar).neverText.right() + 4,
+            fontMetrics().height() + 4};
 }
 
 void ShareLegend::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const LegendLayout l = LayOutLegend(fontMetrics());
+    const LegendLayout l = Layout();
     const Qt::Alignment middle = Qt::AlignLeft | Qt::AlignVCenter;
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(l.title, middle, Text(IDS_RECORD_LEGEND));

@@ -50,19 +50,25 @@ private:
     const NoteStats& m_stats;
 };
 
+struct LegendLayout;
+
 // The colour scale: red (none right) to green (all right), grey for a note never shown.
 class ShareLegend : public QWidget {
 public:
     explicit ShareLegend(QWidget* parent);
-    // Where the scale's bar lies; share s is drawn at x = left + s * (width - 1).
+    // Where the scale's bar lies (narrower in a narrow window); share s is drawn at
+    // x = left + s * (width - 1).
     QRect BarRect() const;
     // Where the grey swatch of "never shown" lies.
     QRect NeverRect() const;
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    LegendLayout Layout() const;
 };
 
 } // namespace practice

@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextStream>
@@ -131,7 +132,10 @@ void RecordWindow::ShowAndRaise(QWidget* drillWindow) {
     }
     ShowStats();
     if (!isVisible()) {
-        Place(drillWindow);
+        m_drill = drillWindow;
+        m_framed = false;
+        Place(m_placed ? std::optional(pos()) : m_stored);
+        m_placed = true;
     }
     show();
     raise();
@@ -173,23 +177,32 @@ void RecordWindow::ShowSession() {
                                : Text(IDS_RECORD_SESSION).arg(GroupSummary(m_session)));
 }
 
-void RecordWindow::Place(QWidget* drillWindow) {
-    const QScreen* screen = drillWindow != nullptr ? drillWindow->screen() : this->screen();
-    const QRect drill =
-        drillWindow != nullptr && drillWindow->isVisible() ? drillWindow->frameGeometry() : QRect();
+void RecordWindow::Place(std::optional<QPoint> from) {
+    const QScreen* screen = m_drill ? m_drill->screen() : this->screen();
+    const QRect drill = m_drill && m_drill->isVisible() ? m_drill->frameGeometry() : QRect();
     // Before the window manager has framed this window, its frame is taken to be the drill
     // window's.
     QMargins frame = FrameOf(this);
-    if (frame.isNull() && drillWindow != nullptr) {
-        frame = FrameOf(drillWindow);
+    if (frame.isNull() && m_drill) {
+        frame = FrameOf(m_drill);
     }
-    const std::optional<QPoint> from = m_placed ? std::optional(pos()) : m_stored;
     const QRect placed =
         PlaceRecordWindow(from, size().grownBy(frame), minimumSizeHint().grownBy(frame), drill,
                           screen->availableGeometry());
-    resize(placed.size().shrunkBy(frame));
-    move(placed.topLeft());
-    m_placed = true;
+    if (placed.size().shrunkBy(frame) != size()) {
+        resize(placed.size().shrunkBy(frame));
+    }
+    if (placed.topLeft() != pos()) {
+        move(placed.topLeft());
+    }
+}
+
+void RecordWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (isVisible() && !m_framed && !FrameOf(this).isNull()) {
+        m_framed = true;
+        Place(pos()); // where it is, if its real frame lies on the screen clear of the drill window
+    }
 }
 
 void RecordWindow::Export() {

@@ -11,6 +11,7 @@
 #include "practice/RecordFigures.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -62,10 +63,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void SaveGeometry();
-    void Place(QWidget* drillWindow);
+    // Opens beside the drill window; placed again once the window manager
+    // has framed the window, if its real frame reaches off the screen or
+    // under the drill window.
+    void Place(std::optional<QPoint> from);
     void ShowStats();
     void ShowSession();
 
@@ -75,6 +80,8 @@ private:
     QDateTime m_sessionStart;
     bool m_read = false;
     bool m_placed = false;
+    bool m_framed = false;
+    QPointer<QWidget> m_drill;
     std::optional<QPoint> m_stored; // the place kept from an earlier run
     AnswerGroup m_session;
     QLabel* m_status = nullptr;
