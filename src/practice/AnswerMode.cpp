@@ -189,8 +189,8 @@ void AnswerMode::WriteRow() {
     }
     m_stats.Add(row.note, ShowingOf(row));
     m_record.Add(row); // a busy or full record keeps the row and writes it later
-    if (m_window && m_window->isVisible()) { // a hidden one reads the record when it shows
-        m_window->Refresh();
+    if (m_window) {
+        m_window->RowAdded(row);
     }
 }
 
@@ -234,9 +234,11 @@ void AnswerMode::SetWeakNotes(bool on) {
 void AnswerMode::ShowRecordWindow() {
     OpenRecord();
     if (!m_window) {
-        m_window = std::make_unique<RecordWindow>(*this);
+        m_window = std::make_unique<RecordWindow>(
+            m_record, m_stats, [this](bool on) { SetWeakNotes(on); }, m_startedUtc);
     }
-    m_window->ShowAndRaise();
+    QWidget* drill = m_view.GetWidget();
+    m_window->ShowAndRaise(drill != nullptr ? drill->window() : nullptr);
 }
 
 void AnswerMode::UpdateMenuCheck() {

@@ -70,6 +70,7 @@ private:
     void UpdateMenuCheck();
 
     CSolvaretView& m_view;
+    const QDateTime m_startedUtc = QDateTime::currentDateTimeUtc(); // the record window's session
     bool m_bOn = false;
     bool m_bWeakNotes = false;
     State m_state = State::Idle;

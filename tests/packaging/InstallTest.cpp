@@ -229,8 +229,8 @@ TEST(DebianPackage, DeclaresItsDependenciesAndHoldsTheInstalledTree) {
     const auto at = field.output.find("\nDepends: ");
     ASSERT_NE(at, std::string::npos) << field.output;
     const std::string depends = field.output.substr(at, field.output.find('\n', at + 1) - at);
-    for (const char* package : {"fluid-soundfont-gm", "fonts-ipafont-gothic", "qt6-qpa-plugins",
-                                "libqt6widgets6", "libfluidsynth3", "libc6"})
+    for (const char* package : {"fluid-soundfont-gm", "fonts-ipafont-gothic", "fonts-noto-core",
+                                "qt6-qpa-plugins", "libqt6widgets6", "libfluidsynth3", "libc6"})
         EXPECT_NE(depends.find(package), std::string::npos) << package << " not in" << depends;
 
     const e2e::RunResult contents = RunTool({"dpkg-deb", "-c", debs[0].string()});
