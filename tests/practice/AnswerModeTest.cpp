@@ -4,8 +4,8 @@
 #include "PracticeFixture.h"
 
 #include "drill/NoteTable.h"
-#include "practice/NoteNames.h"
 #include "practice/PracticeSettings.h"
+#include "practice/core/NoteNames.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -6,7 +6,7 @@
 #include "LabelInk.h"
 
 #include "drill/NoteTable.h"
-#include "practice/NoteNames.h"
+#include "practice/core/NoteNames.h"
 
 #include <QFile>
 

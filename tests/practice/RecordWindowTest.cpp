@@ -184,7 +184,7 @@ TEST_F(RecordWindowTest, TheWeakNotesBoxAndThePlaceAndSizeAreKeptInThePracticeSe
     EXPECT_EQ(app.GetProfileInt(kPracticeSection, kWindowWidth, 0), 800u);
     EXPECT_EQ(app.GetProfileInt(kPracticeSection, kWindowHeight, 0), 520u);
     // A new run's window comes back there, with the box checked.
-    view->m_pPractice = practice::CreatePractice(*view);
+    AttachAnswerMode();
     practice::RecordWindow* again = OpenWindow();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->size(), QSize(800, 520));
