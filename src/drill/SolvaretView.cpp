@@ -5,7 +5,6 @@
 
 #include "drill/NoteTable.h"
 #include "kbgm/KBGM.h"
-#include "practice/Practice.h"
 #include "res/resource.h"
 #include "settings/Settings.h"
 
@@ -62,7 +61,6 @@ void CSolvaretView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
                 AfxMessageBox("2", MB_OK);
             }
         }
-        m_pPractice = practice::CreatePractice(*this);
     }
     CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }
@@ -89,6 +87,25 @@ void CSolvaretView::LoadSettings() {
     m_nSinterval = stored.sinterval;
     KillTimer(NOTE_TIMER_ID);
     SetTimer(NOTE_TIMER_ID, m_nInterval, nullptr);
+}
+
+void CSolvaretView::SetPractice(std::unique_ptr<drill::CPractice> practice) {
+    m_pPractice = std::move(practice);
+}
+
+void CSolvaretView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (m_pPractice) {
+        m_pPractice->KeyDown(nChar, nRepCnt, nFlags);
+    }
+    CView::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CSolvaretView::StartTick(UINT ms) {
+    SetTimer(NOTE_TIMER_ID, ms, nullptr);
+}
+
+void CSolvaretView::Redraw() {
+    InvalidateRect(nullptr, TRUE);
 }
 
 void CSolvaretView::OnPracticeMode() {

@@ -4,10 +4,10 @@
 
 #include "drill/NoteTable.h"
 #include "kbgm/KBGM.h"
-#include "practice/Practice.h"
 #include "settings/Settings.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 constexpr COLORREF kBlack = RGB(0, 0, 0);
@@ -53,7 +53,7 @@ void CSolvaretView::OnDraw(CDC* pDC) {
     if (m_pPractice && m_pPractice->IsOn()) {
         // The answer comes from the learner: no pause, and sound and label
         // when it came (or the wait ended).
-        m_pPractice->Draw(pDC);
+        DrawAnswer(pDC, m_pPractice->Lines());
         pDC->SelectObject(oldBrush);
         return;
     }
@@ -80,6 +80,27 @@ void CSolvaretView::PlayNoteSound(const NoteEntry& row) {
         g_playFailureShown = true;
         AfxMessageBox("3", MB_OK);
         g_playFailureShown = false;
+    }
+}
+
+void CSolvaretView::PlayNote(int note) {
+    PlayNoteSound(g_noteTable[note - 1]);
+}
+
+void CSolvaretView::StopSound() {
+    KBGMStop();
+}
+
+void CSolvaretView::DrawAnswer(CDC* pDC, const drill::AnswerLines& lines) const {
+    std::string text;
+    if (m_bWordOn && lines.label) {
+        text = g_noteTable[m_nNote - 1].label;
+    }
+    if (!lines.second.empty()) {
+        text += "\n" + lines.second;
+    }
+    if (!text.empty()) {
+        DrawLabel(pDC, text.c_str());
     }
 }
 

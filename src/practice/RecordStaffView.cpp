@@ -1,7 +1,7 @@
 #include "practice/RecordStaffView.h"
 
-#include "drill/NoteTable.h"
 #include "practice/PracticeCommon.h"
+#include "practice/core/NoteNames.h"
 #include "res/resource.h"
 
 #include <QFontInfo>
@@ -98,7 +98,7 @@ QColor ShareColour(std::optional<double> share) {
 }
 
 QString NoteName(int note) {
-    return afx::FromCp932(g_noteTable[note - 1].label);
+    return QString::fromStdString(NameOfKey(KeyOfNote(note)));
 }
 
 RecordStaffView::RecordStaffView(const NoteStats& stats, QWidget* parent)

@@ -60,6 +60,8 @@ constexpr StringEntry kStrings[] = {
     {IDS_RECORD_WEAKEST, u8"苦手：%1"},
     {IDS_RECORD_WEAKEST_NONE, u8"苦手：まだ記録がありません"},
     {IDS_RECORD_LIST_SEPARATOR, u8"、"},
+    {IDS_PRACTICE_MODE_UNSAVED,
+     u8"「答えて練習」の切り替えを保存できませんでした。切り替えはこの起動の間だけ有効です。"},
     {AFX_IDS_APP_TITLE, u8"Solvaret"},
     {57345, u8"準備完了"}, // idle message
     {ID_FILE_NEW, u8"新しいドキュメントを作ります\n新規作成"},

@@ -221,7 +221,7 @@ TEST_F(RecordWindowTest, TheWeakNotesBoxAndThePlaceAndSizeAreKeptInThePracticeSe
     EXPECT_EQ(app.GetProfileInt(kPracticeSection, kWindowWidth, 0), UINT(size.width()));
     EXPECT_EQ(app.GetProfileInt(kPracticeSection, kWindowHeight, 0), UINT(size.height()));
     // A new run's window comes back there, with the box checked.
-    view->m_pPractice = practice::CreatePractice(*view);
+    AttachAnswerMode();
     practice::RecordWindow* again = OpenWindow();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->size(), size);

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QExposeEvent>
+#include <QKeyEvent>
 #include <QTimerEvent>
 #include <QVariant>
 #include <QWindow>
@@ -40,6 +41,18 @@ bool WndBridge::eventFilter(QObject* watched, QEvent* event) {
             event->ignore();
             m_wnd->OnClose();
             return true;
+        case QEvent::KeyPress:
+            if (const auto down = m_keys.Pressed(*static_cast<QKeyEvent*>(event))) {
+                const KeyStateScope state(*static_cast<QKeyEvent*>(event));
+                m_wnd->OnKeyDown(down->nChar, 1, down->nFlags);
+            }
+            break;
+        case QEvent::KeyRelease:
+            m_keys.Released(*static_cast<QKeyEvent*>(event));
+            break;
+        case QEvent::FocusOut:
+            m_keys.Forget();
+            break;
         case QEvent::Show:
             WatchExposure();
             if (m_wnd->m_bPaintPending) {
@@ -163,6 +176,7 @@ int CWnd::OnCreate(CREATESTRUCT*) {
 }
 void CWnd::OnDestroy() {}
 void CWnd::OnTimer(UINT_PTR) {}
+void CWnd::OnKeyDown(UINT, UINT, UINT) {}
 void CWnd::OnPaint() {}
 void CWnd::OnClose() {
     DestroyWindow();
@@ -189,6 +203,7 @@ BOOL CWnd::DestroyWindow() {
     }
     m_timers.clear();
     m_pBridge->Detach();
+    m_menu.m_pBar = nullptr;
     m_pBridge = nullptr;
     QWidget* widget = m_pWidget;
     m_pWidget = nullptr;
