@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWindow>
-#include <qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -53,8 +52,9 @@ QPointer<ExposureWatch>& Watch() {
 } // namespace
 
 void WatchServerExposures() {
-    if (Watch() == nullptr && qGuiApp != nullptr &&
-        qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr) {
+    // Only where Qt's windows are X windows: the offscreen platform may hold an X
+    // connection too, for its GL, with no window of the application on it.
+    if (Watch() == nullptr && qGuiApp != nullptr && QGuiApplication::platformName() == "xcb") {
         Watch() = new ExposureWatch(qGuiApp);
     }
 }

@@ -10,10 +10,10 @@ class QWindow;
 
 namespace afx {
 // Starts following the X server's Expose and UnmapNotify events (once per
-// application; nothing off X11). Call before a window is first shown.
+// application; nothing off Qt's X11 platform). Call before a window is first shown.
 void WatchServerExposures();
 
 // Whether the X server has exposed window since it was last mapped; always
-// true off X11, where the window system's own expose is what counts.
+// true off Qt's X11 platform, where the platform's own expose is what counts.
 bool ServerExposed(const QWindow* window);
 } // namespace afx
