@@ -1,5 +1,6 @@
 #include "FrameExtents.h"
 #include "MenuBits.h"
+#include "ServerExposure.h"
 #include "ViewWidget.h"
 #include "WndBridge.h"
 #include "afx_testing.h"
@@ -21,6 +22,7 @@ const char* const kWndProperty = "afxWnd";
 WndBridge::WndBridge(CWnd* wnd, QWidget* widget) : QObject(widget), m_wnd(wnd), m_widget(widget) {
     widget->setProperty(kWndProperty, QVariant::fromValue(reinterpret_cast<quintptr>(wnd)));
     widget->installEventFilter(this);
+    WatchServerExposures();
 }
 
 WndBridge::~WndBridge() = default;
@@ -277,12 +279,13 @@ void CWnd::DispatchPaint() {
         return;
     }
     // Hidden or minimized windows are not painted; the repaint waits for them.
-    // So it does until the window system has exposed the window: before that,
-    // nothing drawn reaches the screen, and a pause inside the repaint would
-    // hold back the expose itself. The expose runs the waiting repaint.
+    // So it does until the window system has exposed the window (on X11: the
+    // server's Expose, after a restore too): before that, nothing drawn reaches
+    // the screen, and a pause inside the repaint would hold back the expose
+    // itself. The expose runs the waiting repaint, once.
     const QWindow* handle = m_pWidget->window()->windowHandle();
     if (!m_pWidget->isVisible() || m_pWidget->window()->isMinimized() || handle == nullptr ||
-        !handle->isExposed()) {
+        !handle->isExposed() || !afx::ServerExposed(handle)) {
         return;
     }
     m_bPaintPending = false;
