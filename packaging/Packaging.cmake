@@ -91,10 +91,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Solvaret developers <dev@solvaret.invalid>"
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries from dpkg-shlibdeps; what is loaded at run time and not linked is named here:
-# the SoundFont, the Japanese font, and Qt's X11 platform plugin.
+# the SoundFont, the Japanese font, the music font of the record window's clefs, and Qt's X11
+# platform plugin.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fluid-soundfont-gm, fonts-ipafont-gothic, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fluid-soundfont-gm, fonts-ipafont-gothic, fonts-noto-core, qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, qt6-translations-l10n")
 # Qt's Wayland platform, for a session with no X11 at all.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")

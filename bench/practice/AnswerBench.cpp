@@ -13,7 +13,7 @@
 #include "Solvaret.h"
 #include "XWindow.h"
 
-#include "practice/NoteNames.h"
+#include "practice/core/NoteNames.h"
 
 #include <RtMidi.h>
 #include <X11/Xlib.h>

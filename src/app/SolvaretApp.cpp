@@ -4,6 +4,8 @@
 #include "app/MainFrame.h"
 #include "app/SolvaretDoc.h"
 #include "drill/SolvaretView.h"
+#include "practice/AnswerModeFactory.h"
+#include "practice/notation/NotationFactory.h"
 #include "res/resource.h"
 
 const AFX_MSGMAP_ENTRY CSolvaretApp::commandEntries[] = {
@@ -35,6 +37,12 @@ BOOL CSolvaretApp::InitInstance() {
     // Every command line that succeeds here made the main window.
     if (m_pMainWnd == nullptr) {
         return FALSE;
+    }
+    // Answer mode and standard notation join the drill view once the view has set itself up.
+    if (auto* view =
+            dynamic_cast<CSolvaretView*>(static_cast<CFrameWnd*>(m_pMainWnd)->GetActiveView())) {
+        view->SetPractice(practice::CreateAnswerMode(*view));
+        view->SetNotation(notation::CreateStaffNotation(*view));
     }
     // The first repaint, before the message loop starts.
     m_pMainWnd->ShowWindow(SW_SHOW);

@@ -4,9 +4,7 @@
 #include "drill/SolvaretView.h"
 
 #include "drill/NoteTable.h"
-#include "drill/StaffNotation.h"
 #include "kbgm/KBGM.h"
-#include "practice/Practice.h"
 #include "res/resource.h"
 #include "settings/Settings.h"
 
@@ -64,17 +62,17 @@ void CSolvaretView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
                 AfxMessageBox("2", MB_OK);
             }
         }
-        m_pPractice = practice::CreatePractice(*this);
-        m_pNotation = CreateStaffNotation(*this);
-        m_pNotation->LoadSettings();
     }
     CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }
 
 void CSolvaretView::OnTimer(UINT_PTR nIDEvent) {
     KillTimer(NOTE_TIMER_ID);
-    if (m_pNotation && m_pNotation->IsOn()) {
+    if (NotationOn()) {
         m_pNotation->PickNote();
+        if (m_pPractice) {
+            m_pPractice->WrittenShown(m_pNotation->Written());
+        }
         InvalidateRect(nullptr, TRUE);
         SetTimer(NOTE_TIMER_ID, m_nInterval, nullptr);
         CView::OnTimer(nIDEvent);
@@ -105,6 +103,30 @@ void CSolvaretView::LoadSettings() {
     }
 }
 
+void CSolvaretView::SetPractice(std::unique_ptr<drill::CPractice> practice) {
+    m_pPractice = std::move(practice);
+}
+
+void CSolvaretView::SetNotation(std::unique_ptr<drill::CStaffNotation> notation) {
+    m_pNotation = std::move(notation);
+    m_pNotation->LoadSettings();
+}
+
+void CSolvaretView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (m_pPractice) {
+        m_pPractice->KeyDown(nChar, nRepCnt, nFlags);
+    }
+    CView::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CSolvaretView::StartTick(UINT ms) {
+    SetTimer(NOTE_TIMER_ID, ms, nullptr);
+}
+
+void CSolvaretView::Redraw() {
+    InvalidateRect(nullptr, TRUE);
+}
+
 void CSolvaretView::OnPracticeMode() {
     if (m_pPractice) {
         m_pPractice->ToggleMode();
@@ -114,6 +136,14 @@ void CSolvaretView::OnPracticeMode() {
 void CSolvaretView::OnPracticeRecord() {
     if (m_pPractice) {
         m_pPractice->ShowRecordWindow();
+    }
+}
+
+void CSolvaretView::OnNotation() {
+    if (m_pNotation) {
+        m_pNotation->ShowDialog();
+        // Whichever button closed it, take up what is stored now.
+        LoadSettings();
     }
 }
 

@@ -2,19 +2,18 @@
 // and release, the timed cycle, and the repaint that presents the note.
 #pragma once
 
+#include "drill/Practice.h"
+#include "drill/StaffNotation.h"
 #include "framework/afxwin.h"
 
 #include <memory>
 
-namespace practice {
-class CPractice;
-}
-class CStaffNotation;
 struct NoteEntry;
 
 inline constexpr UINT_PTR NOTE_TIMER_ID = 35615;
 
-class CSolvaretView : public CView {
+// The view also offers answer mode what it may ask of the drill (drill::CPracticeHost).
+class CSolvaretView : public CView, public drill::CPracticeHost {
 public:
     static const CRuntimeClass runtimeClass;
     const CRuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
@@ -29,6 +28,8 @@ public:
     void OnDraw(CDC* pDC) override;
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnDestroy() override;
+    // Keys typed into the view go to answer mode.
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
 
     // The Options command: the Options dialog, then the settings reloaded.
     void OnOptions();
@@ -43,6 +44,8 @@ public:
     void PlayNoteSound(const NoteEntry& row);
     // Text in black in the label's place under the staff.
     static void DrawLabel(CDC* pDC, const char* text);
+    // The answer part of a repaint in answer mode: the label (with names on) and the line under it.
+    void DrawAnswer(CDC* pDC, const drill::AnswerLines& lines) const;
 
     static const AFX_MSGMAP_ENTRY commandEntries[];
     static const AFX_MSGMAP messageMap;
@@ -57,14 +60,28 @@ public:
     int m_nNote;
     UINT m_nSinterval;
 
-    // Answer mode (from the first activation to destruction); the drill asks it
-    // what to pick and leaves the answer to it only while the mode is on.
-    std::unique_ptr<practice::CPractice> m_pPractice;
-    // Standard notation (from the first activation to destruction); while it is on it picks,
-    // draws and labels the notes instead of the note table.
-    std::unique_ptr<CStaffNotation> m_pNotation;
+    // Answer mode, which the application attaches after start-up (none: the
+    // drill alone); the drill asks it what to pick and leaves the answer to it
+    // only while the mode is on. It lives until the view is destroyed.
+    void SetPractice(std::unique_ptr<drill::CPractice> practice);
+    std::unique_ptr<drill::CPractice> m_pPractice;
+
+    // Standard notation, which the application attaches after start-up (none: the drill's own
+    // picture); while it is on it picks, draws and labels the notes instead of the note table.
+    void SetNotation(std::unique_ptr<drill::CStaffNotation> notation);
+    std::unique_ptr<drill::CStaffNotation> m_pNotation;
+
+    // drill::CPracticeHost
+    UINT Interval() const override { return m_nInterval; }
+    UINT Pause() const override { return m_nSinterval; }
+    void PlayNote(int note) override;
+    void StopSound() override;
+    void Redraw() override;
+    void StartTick(UINT ms) override;
+    CWnd& Window() override { return *this; }
 
 private:
+    bool NotationOn() const { return m_pNotation && m_pNotation->IsOn(); }
     // The repaint in standard notation: its picture, the pause, the sound and the label.
     void DrawNotation(CDC* pDC);
 };

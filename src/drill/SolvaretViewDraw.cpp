@@ -5,10 +5,10 @@
 #include "drill/NoteTable.h"
 #include "drill/StaffNotation.h"
 #include "kbgm/KBGM.h"
-#include "practice/Practice.h"
 #include "settings/Settings.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 constexpr COLORREF kBlack = RGB(0, 0, 0);
@@ -21,7 +21,7 @@ bool g_playFailureShown = false;
 } // namespace
 
 void CSolvaretView::OnDraw(CDC* pDC) {
-    if (m_pNotation && m_pNotation->IsOn()) {
+    if (NotationOn()) {
         DrawNotation(pDC);
         return;
     }
@@ -58,7 +58,7 @@ void CSolvaretView::OnDraw(CDC* pDC) {
     if (m_pPractice && m_pPractice->IsOn()) {
         // The answer comes from the learner: no pause, and sound and label
         // when it came (or the wait ended).
-        m_pPractice->Draw(pDC);
+        DrawAnswer(pDC, m_pPractice->Lines());
         pDC->SelectObject(oldBrush);
         return;
     }
@@ -82,6 +82,13 @@ void CSolvaretView::OnDraw(CDC* pDC) {
 void CSolvaretView::DrawNotation(CDC* pDC) {
     // As the drill's own repaint: the note, then after the pause its sound and its label.
     m_pNotation->Draw(pDC);
+    if (m_pPractice && m_pPractice->IsOn()) {
+        // As in the drill's own picture: the answer part, sound and label when it came.
+        const drill::AnswerLines lines = m_pPractice->Lines();
+        m_pNotation->DrawLabel(pDC, m_bWordOn && lines.label ? m_pNotation->Row().label : nullptr,
+                               lines.second.empty() ? nullptr : lines.second.c_str());
+        return;
+    }
     if ((m_bWordOn || m_bSoundOn) && m_nSinterval != 0) {
         Sleep(std::min(m_nSinterval, kLongestPause));
     }
@@ -97,6 +104,28 @@ void CSolvaretView::PlayNoteSound(const NoteEntry& row) {
         g_playFailureShown = true;
         AfxMessageBox("3", MB_OK);
         g_playFailureShown = false;
+    }
+}
+
+void CSolvaretView::PlayNote(int note) {
+    // In standard notation the note answered is the written one shown now.
+    PlayNoteSound(NotationOn() ? m_pNotation->Row() : g_noteTable[note - 1]);
+}
+
+void CSolvaretView::StopSound() {
+    KBGMStop();
+}
+
+void CSolvaretView::DrawAnswer(CDC* pDC, const drill::AnswerLines& lines) const {
+    std::string text;
+    if (m_bWordOn && lines.label) {
+        text = g_noteTable[m_nNote - 1].label;
+    }
+    if (!lines.second.empty()) {
+        text += "\n" + lines.second;
+    }
+    if (!text.empty()) {
+        DrawLabel(pDC, text.c_str());
     }
 }
 

@@ -1,14 +1,16 @@
 // Standard notation, as the drill view sees it: while it is on, a tick asks it for the next
-// note, and the repaint leaves the picture to it and plays and labels the note it gives. It
-// is made outside the drill (it reads its own settings and samples); with it off the view
-// draws and picks as it always has.
+// note, and the repaint leaves the picture to it and plays and labels the note it gives. The
+// application makes it (it reads its own settings and samples) and hands it to the view; with
+// it off, or none attached, the view draws and picks as it always has.
+// (Kept free of Qt: the view's sources are compiled for code page 932.)
 #pragma once
 
-#include <memory>
+#include "drill/Practice.h"
 
 class CDC;
-class CSolvaretView;
 struct NoteEntry;
+
+namespace drill {
 
 class CStaffNotation {
 public:
@@ -17,8 +19,12 @@ public:
     // Reads the settings again (after the view's own, at the first activation and after a
     // dialog); the samples of every written pitch are loaded the first time it is on.
     virtual void LoadSettings() = 0;
+    // The command of the File menu: the dialog of its choices (the settings are stored there).
+    virtual void ShowDialog() = 0;
     // A tick: the next note of the chosen range.
     virtual void PickNote() = 0;
+    // The note shown now, as answer mode judges and records it.
+    virtual WrittenNote Written() const = 0;
     // The staff, the clef, the key signature and the note, filling the view.
     virtual void Draw(CDC* pDC) = 0;
     // The note's label as written and its sound.
@@ -27,4 +33,4 @@ public:
     virtual void DrawLabel(CDC* pDC, const char* label, const char* secondLine) = 0;
 };
 
-std::unique_ptr<CStaffNotation> CreateStaffNotation(CSolvaretView& view);
+} // namespace drill

@@ -93,6 +93,19 @@ inline constexpr UINT SWP_NOSIZE = 0x0001;
 inline constexpr UINT SWP_NOMOVE = 0x0002;
 inline constexpr UINT SWP_NOZORDER = 0x0004;
 
+// Keys: the flags of OnKeyDown (the high word of a key message's lParam) and GetKeyState
+using SHORT = std::int16_t;
+inline constexpr UINT KF_REPEAT = 0x4000; // the key was down before: an auto-repeat
+inline constexpr int VK_SHIFT = 0x10;
+inline constexpr int VK_CONTROL = 0x11;
+inline constexpr int VK_MENU = 0x12; // Alt
+inline constexpr int VK_LWIN = 0x5B;
+
+// Menus
+inline constexpr UINT MF_BYCOMMAND = 0x0000;
+inline constexpr UINT MF_UNCHECKED = 0x0000;
+inline constexpr UINT MF_CHECKED = 0x0008;
+
 // Message boxes
 inline constexpr UINT MB_OK = 0x00000000;
 inline constexpr UINT MB_OKCANCEL = 0x00000001;

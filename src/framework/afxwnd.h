@@ -22,6 +22,24 @@ namespace afx {
 class WndBridge;
 }
 
+// A window's menu (a frame's menu bar), as far as the program changes it while it runs.
+class CMenu {
+public:
+    // Puts a check mark on the item of command nIDCheckItem or takes it away
+    // (MF_BYCOMMAND with MF_CHECKED or MF_UNCHECKED). Returns the item's previous
+    // state (MF_CHECKED or MF_UNCHECKED), or UINT(-1) when no item has that command.
+    UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
+
+private:
+    friend class CWnd;
+    friend class CFrameWnd;
+    QWidget* m_pBar = nullptr;
+};
+
+// Whether a key is down as of the key message being handled: negative when
+// it is (VK_SHIFT, VK_CONTROL, VK_MENU, VK_LWIN), 0 otherwise.
+SHORT GetKeyState(int nVirtKey);
+
 class CWnd : public CCmdTarget {
 public:
     CWnd();
@@ -56,6 +74,8 @@ public:
     static const CWnd wndNoTopMost;
 
     void SetWindowText(const char* text); // code page 932
+    // The window's menu (a frame's menu bar), or nullptr when it has none.
+    CMenu* GetMenu() { return m_menu.m_pBar != nullptr ? &m_menu : nullptr; }
     CWnd* GetParent() const { return m_pParent; }
     BOOL DestroyWindow();
 
@@ -69,6 +89,11 @@ public:
     virtual int OnCreate(CREATESTRUCT* lpCreateStruct);
     virtual void OnDestroy();
     virtual void OnTimer(UINT_PTR nIDEvent);
+    // A key went down while the window has the keyboard focus: nChar is its
+    // virtual-key code ('A'..'Z' for letters, '0'..'9' for digits), nRepCnt 1,
+    // nFlags KF_REPEAT when the key was down already (an auto-repeat). As on
+    // Windows, keys pressed with Alt are the menus' and do not come here.
+    virtual void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     virtual void OnPaint();
     virtual void OnClose();
     virtual void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
@@ -84,6 +109,8 @@ protected:
     BOOL TakeEraseRequest();
     // The context of the creation in progress, for OnCreate of frames.
     CCreateContext* m_pCreateContext = nullptr;
+    // The menu bar of a frame.
+    CMenu m_menu;
 
 private:
     friend class afx::WndBridge;

@@ -1,75 +1,36 @@
 #include "practice/AnswerMode.h"
 
-#include "drill/NoteTable.h"
-#include "drill/SolvaretView.h"
 #include "framework/afxwin.h"
-#include "kbgm/KBGM.h"
+#include "practice/AnswerModeFactory.h"
 #include "practice/MidiInput.h"
-#include "practice/NoteNames.h"
 #include "practice/PracticeCommon.h"
 #include "practice/PracticeSettings.h"
 #include "practice/RecordWindow.h"
+#include "practice/core/NoteNames.h"
 #include "res/resource.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QKeyEvent>
-#include <QWidget>
+#include <QDateTime>
 
-#include <algorithm>
 #include <random>
 
 namespace practice {
-namespace {
-// A right answer brings the next note this much later instead of a full interval.
-constexpr UINT kNextAfterRight = 1000;
-// With no pause set, the answer waits the interval less this, but at least kShortestWait.
-constexpr qint64 kWaitShorterThanInterval = 500;
-constexpr qint64 kShortestWait = 1000;
 
-// The letter of a key press that answers: c d e f g a b without Ctrl, Alt or Meta.
-char LetterOfKey(const QKeyEvent& key) {
-    if (key.isAutoRepeat() ||
-        (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        return 0;
-    }
-    switch (key.key()) {
-    case Qt::Key_C:
-        return 'C';
-    case Qt::Key_D:
-        return 'D';
-    case Qt::Key_E:
-        return 'E';
-    case Qt::Key_F:
-        return 'F';
-    case Qt::Key_G:
-        return 'G';
-    case Qt::Key_A:
-        return 'A';
-    case Qt::Key_B:
-        return 'B';
-    default:
-        return 0;
-    }
-}
-} // namespace
-
-std::unique_ptr<CPractice> CreatePractice(CSolvaretView& view) {
-    return std::make_unique<AnswerMode>(view);
+std::unique_ptr<drill::CPractice> CreateAnswerMode(drill::CPracticeHost& host) {
+    return std::make_unique<AnswerMode>(host);
 }
 
-AnswerMode::AnswerMode(CSolvaretView& view) : m_view(view), m_picker(std::random_device{}()) {
+AnswerMode::AnswerMode(drill::CPracticeHost& host)
+    : m_host(host), m_letters(m_clock, [this](const Answer& answer) { Take(answer); }),
+      m_picker(std::random_device{}()) {
     CWinApp* app = AfxGetApp();
     m_bOn = app->GetProfileInt(kPracticeSection, kAnswerMode, 0) != 0;
     m_bWeakNotes = app->GetProfileInt(kPracticeSection, kWeakNotes, 0) != 0;
     m_wait.setSingleShot(true);
     connect(&m_wait, &QTimer::timeout, this, [this] {
-        if (m_first == std::nullopt) {
-            m_second = Text(IDS_PRACTICE_NONE);
+        if (const auto resolution = m_session.TimeUp()) {
+            Resolved(*resolution);
         }
-        Resolve(true);
     });
-    qApp->installEventFilter(this);
     UpdateMenuCheck();
     if (m_bOn) {
         StartInputs();
@@ -77,18 +38,16 @@ AnswerMode::AnswerMode(CSolvaretView& view) : m_view(view), m_picker(std::random
 }
 
 AnswerMode::~AnswerMode() {
-    qApp->removeEventFilter(this);
-    if (m_state == State::Waiting) {
-        Resolve(false); // the note was shown: its row, with no answer
+    if (const auto resolution = m_session.Stop()) {
+        Resolved(*resolution); // the note was shown: its row, with no answer
     }
 }
 
 void AnswerMode::StartInputs() {
     OpenRecord();
     if (!m_midi) {
-        m_midi = std::make_unique<MidiInput>([this](int key, qint64 atMs) {
-            Answer(AnswerInput{.midi = true, .key = key, .letter = 0, .atMs = atMs});
-        });
+        m_midi = std::make_unique<MidiInput>(
+            [this](int key, qint64 atMs) { Take(Answer::Key(key, atMs)); });
     }
 }
 
@@ -102,9 +61,7 @@ void AnswerMode::OpenRecord() {
     if (!m_record.Open(Record::DefaultPath())) {
         return;
     }
-    for (const RecordRow& row : m_record.All()) {
-        m_stats.Add(row.note, ShowingOf(row));
-    }
+    AddToStats(m_stats, m_record.All());
 }
 
 int AnswerMode::PickNote(int count) {
@@ -115,115 +72,121 @@ int AnswerMode::PickNote(int count) {
 }
 
 void AnswerMode::NoteShown(int note, int count) {
+    Shown(note, count, std::nullopt);
+}
+
+void AnswerMode::WrittenShown(const drill::WrittenNote& written) {
+    // Counted among the drill's 29 notes when it is one of them (note 0 otherwise).
+    Shown(
+        written.note, 29,
+        Written{written.key, written.letter, written.spelling, written.clef, written.keySignature});
+}
+
+void AnswerMode::Shown(int note, int count, std::optional<Written> written) {
     if (!m_bOn) {
         return;
     }
-    if (m_state == State::Waiting) {
-        Resolve(false); // the tick came first
+    const std::int64_t wait = AnswerSession::WaitMs(m_host.Interval(), m_host.Pause());
+    if (const auto before = m_session.Show(note, count, wait, std::move(written))) {
+        Resolved(*before);
     }
-    KBGMStop(); // the sound of the note before ends with it
-    m_state = State::Waiting;
-    m_note = note;
-    m_count = count;
-    m_shownUtc = QDateTime::currentDateTimeUtc();
-    m_shownMs = SteadyMs();
-    m_first.reset();
-    m_firstMs = -1;
-    m_firstRight = false;
-    m_second.clear();
-    const qint64 wait =
-        m_view.m_nSinterval != 0
-            ? qint64(m_view.m_nSinterval)
-            : std::max(qint64(m_view.m_nInterval) - kWaitShorterThanInterval, kShortestWait);
-    m_wait.start(int(std::min<qint64>(wait, 0x7FFFFFFF)));
+    m_host.StopSound(); // the sound of the note before ends with it
+    m_wait.start(int(wait));
 }
 
-void AnswerMode::Answer(const AnswerInput& input) {
-    if (!m_bOn || m_state != State::Waiting) {
-        return;
+void AnswerMode::KeyDown(UINT nChar, UINT, UINT nFlags) {
+    if (m_bOn) {
+        m_letters.KeyDown(nChar, nFlags);
     }
-    const qint64 at = input.atMs < 0 ? SteadyMs() : input.atMs;
-    const qint64 taken = std::max<qint64>(at - m_shownMs, 0);
-    const bool right =
-        input.midi ? input.key == KeyOfNote(m_note) : input.letter == LetterOfNote(m_note);
-    if (!m_first) {
-        m_first = input;
-        m_firstMs = taken;
-        m_firstRight = right;
-    }
-    if (right) {
-        m_second = Text(IDS_PRACTICE_RIGHT).arg(QString::number(double(taken) / 1000.0, 'f', 2));
-        Resolve(true);
-        m_view.SetTimer(NOTE_TIMER_ID, kNextAfterRight, nullptr);
-        return;
-    }
-    const std::string name = input.midi ? NameOfKey(input.key) : SyllableOfLetter(input.letter);
-    m_second = Text(IDS_PRACTICE_WRONG).arg(afx::FromCp932(name));
-    m_view.InvalidateRect(nullptr, TRUE);
 }
 
-void AnswerMode::Resolve(bool present) {
+void AnswerMode::Take(const Answer& answer) {
+    if (!m_bOn) {
+        return;
+    }
+    const Reaction reaction = m_session.Take(answer);
+    if (reaction.resolution) {
+        Resolved(*reaction.resolution);
+    } else if (reaction.kind == Reaction::Kind::Wrong) {
+        m_host.Redraw();
+    }
+}
+
+void AnswerMode::Resolved(const Resolution& resolution) {
     m_wait.stop();
-    m_state = State::Done;
-    WriteRow(); // on disk before the label is drawn
-    if (!present) {
+    WriteRow(resolution.row); // on disk before the label is drawn
+    if (!resolution.present) {
         return;
     }
-    m_view.PlayNoteSound(g_noteTable[m_note - 1]);
-    m_view.InvalidateRect(nullptr, TRUE);
+    m_host.PlayNote(resolution.row.note);
+    m_host.Redraw();
+    if (resolution.nextNoteMs) {
+        m_host.StartTick(*resolution.nextNoteMs);
+    }
 }
 
-void AnswerMode::WriteRow() {
+void AnswerMode::WriteRow(const ShownNote& shown) {
     RecordRow row;
-    row.timeUtc = m_shownUtc;
-    row.note = m_note;
-    row.range = m_count;
-    if (m_first) {
-        row.input = m_first->midi ? QStringLiteral("midi") : QStringLiteral("letter");
-        row.answer = m_first->midi ? QString::fromStdString(KeyText(m_first->key))
-                                   : QString(QChar(m_first->letter));
-        row.right = m_firstRight;
-        row.ms = int(std::min<qint64>(m_firstMs, 0x7FFFFFFF));
+    row.timeUtc = QDateTime::fromMSecsSinceEpoch(shown.shownAtWallMs, Qt::UTC);
+    row.note = shown.note;
+    row.range = shown.range;
+    if (shown.first) {
+        const bool midi = shown.first->input == InputKind::Midi;
+        row.input = midi ? QStringLiteral("midi") : QStringLiteral("letter");
+        row.answer = midi ? QString::fromStdString(KeyText(shown.first->key))
+                          : QString(QChar(shown.first->letter));
+        row.right = shown.right;
+        row.ms = shown.ms;
     } else {
         row.input = QStringLiteral("none");
     }
     m_stats.Add(row.note, ShowingOf(row));
     m_record.Add(row); // a busy or full record keeps the row and writes it later
-    if (m_window && m_window->isVisible()) { // a hidden one reads the record when it shows
-        m_window->Refresh();
+    if (m_window) {
+        m_window->RowAdded(row);
     }
 }
 
-void AnswerMode::Draw(CDC* pDC) {
-    const NoteEntry& row = g_noteTable[m_view.m_nNote - 1];
-    std::string text;
-    if (m_view.m_bWordOn && m_state != State::Waiting) {
-        text = row.label;
+QString AnswerMode::SecondLine() const {
+    const Line& line = m_session.CurrentLine();
+    switch (line.kind) {
+    case Line::Kind::Right:
+        return Text(IDS_PRACTICE_RIGHT).arg(QString::number(double(line.ms) / 1000.0, 'f', 2));
+    case Line::Kind::Wrong:
+        return Text(IDS_PRACTICE_WRONG)
+            .arg(QString::fromStdString(line.answer.input == InputKind::Midi
+                                            ? NameOfKey(line.answer.key)
+                                            : SyllableOfLetter(line.answer.letter)));
+    case Line::Kind::None:
+        return Text(IDS_PRACTICE_NONE);
+    case Line::Kind::Empty:
+        break;
     }
-    if (!m_second.isEmpty()) {
-        text += "\n" + afx::ToCp932(m_second);
-    }
-    if (text.empty()) {
-        return;
-    }
-    CSolvaretView::DrawLabel(pDC, text.c_str());
+    return {};
+}
+
+drill::AnswerLines AnswerMode::Lines() const {
+    const QString second = SecondLine();
+    return {.label = !m_session.Waiting(),
+            .second = second.isEmpty() ? std::string() : afx::ToCp932(second)};
 }
 
 void AnswerMode::ToggleMode() {
-    if (m_state == State::Waiting) {
-        Resolve(false);
+    if (const auto resolution = m_session.Stop()) {
+        Resolved(*resolution);
     }
-    m_state = State::Idle;
-    m_second.clear();
     m_bOn = !m_bOn;
-    AfxGetApp()->WriteProfileInt(kPracticeSection, kAnswerMode, m_bOn ? 1 : 0);
+    if (!AfxGetApp()->WriteProfileInt(kPracticeSection, kAnswerMode, m_bOn ? 1 : 0)) {
+        // The mode changes all the same; only the next start will not know.
+        TellOnce(Text(IDS_PRACTICE_MODE_UNSAVED), m_saveFailureTold);
+    }
     if (m_bOn) {
         StartInputs();
     } else {
         m_midi.reset(); // the keyboards' ports are closed while the mode is off
     }
     UpdateMenuCheck();
-    m_view.InvalidateRect(nullptr, TRUE);
+    m_host.Redraw();
 }
 
 void AnswerMode::SetWeakNotes(bool on) {
@@ -234,38 +197,27 @@ void AnswerMode::SetWeakNotes(bool on) {
 void AnswerMode::ShowRecordWindow() {
     OpenRecord();
     if (!m_window) {
-        m_window = std::make_unique<RecordWindow>(*this);
+        m_window = std::make_unique<RecordWindow>(
+            m_record, m_stats, [this](bool on) { SetWeakNotes(on); }, m_startedUtc);
     }
-    m_window->ShowAndRaise();
+    QWidget* drill = m_host.Window().GetWidget();
+    m_window->ShowAndRaise(drill != nullptr ? drill->window() : nullptr);
 }
 
 void AnswerMode::UpdateMenuCheck() {
-    QWidget* widget = m_view.GetWidget();
-    if (widget == nullptr) {
-        return;
-    }
-    for (QAction* action : widget->window()->findChildren<QAction*>()) {
-        if (action->data().isValid() && action->data().toUInt() == ID_PRACTICE_MODE) {
-            action->setCheckable(true);
-            action->setChecked(m_bOn);
-        }
+    CWnd* frame = m_host.Window().GetParent();
+    if (CMenu* menu = frame != nullptr ? frame->GetMenu() : nullptr) {
+        menu->CheckMenuItem(ID_PRACTICE_MODE, MF_BYCOMMAND | (m_bOn ? MF_CHECKED : MF_UNCHECKED));
     }
 }
 
-bool AnswerMode::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_bOn || event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
-        return false;
+void AnswerMode::TellOnce(const QString& text, bool& told) {
+    if (told) {
+        return;
     }
-    QWidget* viewWidget = m_view.GetWidget();
-    if (viewWidget == nullptr || static_cast<QWidget*>(watched)->window() != viewWidget->window()) {
-        return false;
-    }
-    const char letter = LetterOfKey(*static_cast<QKeyEvent*>(event));
-    if (letter == 0) {
-        return false;
-    }
-    Answer(AnswerInput{.midi = false, .key = 0, .letter = letter, .atMs = -1});
-    return true;
+    told = true;
+    // Shown once the answer in progress is through: the drill goes on behind the box.
+    QTimer::singleShot(0, this, [text] { afx::MessageBox(text, MB_OK); });
 }
 
 } // namespace practice

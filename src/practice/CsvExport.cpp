@@ -1,8 +1,8 @@
 #include "practice/CsvExport.h"
 
 #include "framework/afxwin.h"
-#include "practice/NoteNames.h"
 #include "practice/PracticeCommon.h"
+#include "practice/core/NoteNames.h"
 #include "res/resource.h"
 
 #include <QDir>

@@ -55,6 +55,19 @@ double NoteStats::Weight(int note) const {
     return 1.0 + 3.0 * (1.0 - *right) + slow;
 }
 
+std::vector<int> WeakestNotes(const NoteStats& stats, int count) {
+    std::vector<int> notes;
+    for (int note = 1; note <= kNoteCount; ++note) {
+        if (stats.Shown(note) > 0) {
+            notes.push_back(note);
+        }
+    }
+    std::stable_sort(notes.begin(), notes.end(),
+                     [&](int a, int b) { return stats.Weight(a) > stats.Weight(b); });
+    notes.resize(std::min<std::size_t>(notes.size(), std::size_t(std::max(count, 0))));
+    return notes;
+}
+
 std::vector<double> NotePicker::Weights(const NoteStats& stats, int count) {
     std::vector<double> weights;
     for (int note = 1; note <= count; ++note) {

@@ -42,6 +42,10 @@ private:
     std::array<std::deque<Showing>, kNoteCount> m_recent;
 };
 
+// The notes shown at least once with the largest weights, weakest first (the
+// lower note number first between equals); at most count of them.
+std::vector<int> WeakestNotes(const NoteStats& stats, int count);
+
 // Picks note numbers 1..count by the weights of the stats, from a generator
 // of its own (a fixed seed repeats the picks).
 class NotePicker {

@@ -1,15 +1,17 @@
 // Small helpers that answer mode's pieces share: the string table's texts,
-// the steady clock in milliseconds, and a record row as a showing of its note.
+// the steady clock in milliseconds, a record row as a showing of its note,
+// and the statistics built from the record's rows.
 #pragma once
 
 #include "framework/afxres.h"
 #include "framework/afxstr.h"
 #include "practice/NoteStats.h"
 #include "practice/Record.h"
+#include "practice/core/AnswerSession.h"
 
 #include <QString>
 
-#include <chrono>
+#include <vector>
 
 namespace practice {
 
@@ -20,12 +22,18 @@ inline QString Text(UINT id) {
 
 // Milliseconds of the steady clock, for the times of answers.
 inline qint64 SteadyMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return SteadyClock().NowMs();
 }
 
 inline Showing ShowingOf(const RecordRow& row) {
     return Showing{row.right, row.ms < 0 ? std::nullopt : std::optional<int>(row.ms)};
+}
+
+// Adds the record's rows, oldest first, to the statistics: the one way they are built from it.
+inline void AddToStats(NoteStats& stats, const std::vector<RecordRow>& rows) {
+    for (const RecordRow& row : rows) {
+        stats.Add(row.note, ShowingOf(row));
+    }
 }
 
 } // namespace practice

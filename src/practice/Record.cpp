@@ -18,7 +18,7 @@
 
 namespace practice {
 namespace {
-using Clock = std::chrono::steady_clock;
+using SteadyTime = std::chrono::steady_clock;
 using record_db::Outcome;
 using record_db::Trouble;
 using std::chrono::milliseconds;
@@ -54,7 +54,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
-            m_deadline = Clock::now() + bound;
+            m_deadline = SteadyTime::now() + bound;
         }
         m_changed.notify_all();
         if (m_thread.joinable()) {
@@ -73,7 +73,7 @@ public:
     bool m_free = true; // the last try succeeded
     Trouble m_trouble = Trouble::None;
     bool m_stop = false;
-    Clock::time_point m_deadline;
+    SteadyTime::time_point m_deadline;
     std::deque<RecordRow> m_queue;
     std::uint64_t m_queued = 0;
     std::uint64_t m_written = 0;
@@ -107,7 +107,7 @@ void Record::Writer::Run() {
             if (prepared) {
                 m_changed.wait(lock, [&] { return m_stop || !m_queue.empty(); });
             }
-            const Clock::time_point now = Clock::now();
+            const SteadyTime::time_point now = SteadyTime::now();
             if (m_stop && (m_queue.empty() || now >= m_deadline)) {
                 break;
             }
@@ -118,7 +118,7 @@ void Record::Writer::Run() {
             }
         }
         db->SetBusyTimeout(int(wait.count()));
-        const Clock::time_point tried = Clock::now();
+        const SteadyTime::time_point tried = SteadyTime::now();
         Outcome outcome = prepared ? Write(*db, batch) : db->Prepare();
         if (!prepared && outcome.trouble == Trouble::Damaged) {
             // Only what SQLite's own check confirms is damage; anything else is tried again.
@@ -144,7 +144,7 @@ void Record::Writer::Run() {
         // (changing the journal mode does not wait for a lock).
         const milliseconds pause =
             outcome.trouble == Trouble::Busy
-                ? std::chrono::duration_cast<milliseconds>(tried + wait - Clock::now())
+                ? std::chrono::duration_cast<milliseconds>(tried + wait - SteadyTime::now())
                 : kPause;
         std::unique_lock lock(m_mutex);
         const bool stopping = m_stop;

@@ -28,8 +28,9 @@ struct RecordRow {
     QString input;     // "midi", "letter" or "none"
     QString answer;    // the first answer: "4D" (a key), "D" (a letter), "" (none)
     bool right = false;
-    int ms = -1;         // milliseconds to the first answer; -1 when none came
-    bool absent = false; // shown while nobody practised
+    int ms = -1; // milliseconds to the first answer; -1 when none came
+    // Shown while nobody practised: left out of every figure.
+    bool absent = false;
 };
 
 class Record {

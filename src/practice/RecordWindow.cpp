@@ -1,204 +1,84 @@
 #include "practice/RecordWindow.h"
 
 #include "framework/afxwin.h"
-#include "practice/AnswerMode.h"
 #include "practice/CsvExport.h"
 #include "practice/PracticeCommon.h"
 #include "practice/PracticeSettings.h"
+#include "practice/RecordPlace.h"
+#include "practice/RecordPlotView.h"
+#include "practice/RecordStaffView.h"
 #include "res/resource.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateTimeAxis>
 #include <QHBoxLayout>
-#include <QLineSeries>
-#include <QPainter>
+#include <QLabel>
+#include <QMoveEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
-#include <algorithm>
-#include <map>
+#include <utility>
 
 namespace practice {
 namespace {
-constexpr int kColumn = 22; // pixels per note on the record's staff
-constexpr int kLeft = 16;   // the first note's column
-constexpr int kStep = 6;    // pixels per diatonic step
-constexpr int kTop = 8;     // y of note number 0
-constexpr int kDays = 90;   // days the plot covers
-
-int YOf(int note) {
-    return kTop + kStep * note;
-}
-
-// The 29 notes side by side on the grand staff, coloured by their record.
-class StaffWidget : public QWidget {
-public:
-    explicit StaffWidget(QWidget* parent) : QWidget(parent) {
-        setMinimumSize(kLeft * 2 + kColumn * kNoteCount, YOf(kNoteCount) + 40);
-        setAutoFillBackground(true);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Qt::white);
-        setPalette(palette);
-    }
-    void SetStats(const NoteStats& stats) {
-        m_stats = stats;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(Qt::black);
-        const int right = kLeft + kColumn * kNoteCount;
-        // Staff lines: note numbers 5..13 and 17..25, odd.
-        for (int line = 5; line <= 25; line += 2) {
-            if (line != 15) {
-                painter.drawLine(kLeft - 8, YOf(line), right, YOf(line));
-            }
-        }
-        QFont small = font();
-        small.setPixelSize(9);
-        painter.setFont(small);
-        for (int note = 1; note <= kNoteCount; ++note) {
-            const int x = NoteheadCentre(note).x();
-            // Ledger lines between the note and the staff.
-            for (int line : {1, 3, 15, 27, 29}) {
-                const bool above = line < 5 && note <= line;
-                const bool below = line > 25 && note >= line;
-                if (above || below || (line == 15 && note == 15)) {
-                    painter.drawLine(x - 8, YOf(line), x + 8, YOf(line));
-                }
-            }
-            const QColor colour = ShareColour(m_stats.RightShare(note));
-            painter.setBrush(colour);
-            painter.setPen(colour.darker(150));
-            painter.drawEllipse(NoteheadCentre(note), 6, 5);
-            painter.setPen(Qt::black);
-            const std::optional<double> median = m_stats.MedianMs(note);
-            const QString time = median ? QString::number(*median / 1000.0, 'f', 1) : QString();
-            painter.drawText(QRect(x - kColumn / 2, YOf(kNoteCount) + 12, kColumn, 14),
-                             Qt::AlignCenter, time);
-        }
-    }
-
-private:
-    NoteStats m_stats;
-};
-
-// The daily share of right first answers and the daily median time.
-QChartView* MakeChart(QWidget* parent) {
-    auto* chart = new QChart;
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    auto* view = new QChartView(chart, parent);
-    view->setMinimumHeight(220);
-    return view;
-}
-
-void FillChart(QChartView* view, const std::vector<RecordRow>& rows) {
-    QChart* chart = view->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
-    const QDate today = QDate::currentDate();
-    std::map<QDate, std::pair<int, int>> answers; // day -> (right, shown)
-    std::map<QDate, std::vector<int>> times;
-    for (const RecordRow& row : rows) {
-        const QDate day = row.timeUtc.toLocalTime().date();
-        if (day.daysTo(today) >= kDays) {
-            continue;
-        }
-        auto& [right, shown] = answers[day];
-        right += row.right ? 1 : 0;
-        ++shown;
-        if (row.ms >= 0) {
-            times[day].push_back(row.ms);
-        }
-    }
-    auto* share = new QLineSeries;
-    share->setName(Text(IDS_RECORD_SHARE));
-    auto* median = new QLineSeries;
-    median->setName(Text(IDS_RECORD_MEDIAN));
-    for (const auto& [day, counts] : answers) {
-        const qreal x = qreal(day.startOfDay().toMSecsSinceEpoch());
-        share->append(x, 100.0 * counts.first / counts.second);
-        if (const std::optional<double> m = Median(times[day])) {
-            median->append(x, *m / 1000.0);
-        }
-    }
-    chart->addSeries(share);
-    chart->addSeries(median);
-    auto* days = new QDateTimeAxis;
-    days->setFormat(QStringLiteral("M/d"));
-    days->setRange(today.addDays(1 - kDays).startOfDay(), today.addDays(1).startOfDay());
-    auto* percent = new QValueAxis;
-    percent->setRange(0, 100);
-    percent->setLabelFormat(QStringLiteral("%d"));
-    auto* seconds = new QValueAxis;
-    seconds->setLabelFormat(QStringLiteral("%.1f"));
-    chart->addAxis(days, Qt::AlignBottom);
-    chart->addAxis(percent, Qt::AlignLeft);
-    chart->addAxis(seconds, Qt::AlignRight);
-    share->attachAxis(days);
-    share->attachAxis(percent);
-    median->attachAxis(days);
-    median->attachAxis(seconds);
-    double longest = 1.0;
-    for (const QPointF& p : median->points()) {
-        longest = std::max(longest, p.y());
-    }
-    seconds->setRange(0, std::ceil(longest));
-    share->setPointsVisible(true); // a day alone is a point, not a line
-    median->setPointsVisible(true);
+// The frame the window manager puts round a top-level window (none until it has framed it).
+QMargins FrameOf(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
 }
 
 } // namespace
 
-QPoint NoteheadCentre(int note) {
-    return {kLeft + kColumn * (note - 1) + kColumn / 2, YOf(note)};
-}
-
-QColor ShareColour(std::optional<double> share) {
-    if (!share) {
-        return QColor(160, 160, 160);
-    }
-    const double s = std::clamp(*share, 0.0, 1.0);
-    return QColor::fromHsvF(float(s / 3.0), 0.9f, 0.85f); // hue 0 (red) .. 120 (green)
-}
-
-RecordWindow::RecordWindow(AnswerMode& practice) : QWidget(nullptr), m_practice(practice) {
+RecordWindow::RecordWindow(Record& record, const NoteStats& stats,
+                           std::function<void(bool)> onWeakNotesChanged,
+                           const QDateTime& sessionStart)
+    : QWidget(nullptr), m_record(record), m_stats(stats),
+      m_onWeakNotesChanged(std::move(onWeakNotesChanged)), m_sessionStart(sessionStart) {
     setWindowTitle(Text(IDS_RECORD_TITLE));
     auto* layout = new QVBoxLayout(this);
-    m_staff = new StaffWidget(this);
+    m_status = new QLabel(this);
+    m_status->hide();
+    layout->addWidget(m_status);
+    m_staff = new RecordStaffView(stats, this);
     layout->addWidget(m_staff);
-    m_chart = MakeChart(this);
-    layout->addWidget(m_chart, 1);
+    m_legend = new ShareLegend(this);
+    layout->addWidget(m_legend);
+    m_weakest = new QLabel(this);
+    layout->addWidget(m_weakest);
+    m_sessionLine = new QLabel(this);
+    layout->addWidget(m_sessionLine);
+    m_plot = new RecordPlotView(this);
+    layout->addWidget(m_plot, 1);
     auto* row = new QHBoxLayout;
+    CWinApp* app = AfxGetApp();
     m_weak = new QCheckBox(Text(IDS_RECORD_WEAK_NOTES), this);
-    m_weak->setChecked(practice.WeakNotesOn());
-    connect(m_weak, &QCheckBox::toggled, this, [this](bool on) { m_practice.SetWeakNotes(on); });
+    m_weak->setChecked(app->GetProfileInt(kPracticeSection, kWeakNotes, 0) != 0);
+    connect(m_weak, &QCheckBox::toggled, this, [this](bool on) {
+        AfxGetApp()->WriteProfileInt(kPracticeSection, kWeakNotes, on ? 1 : 0);
+        if (m_onWeakNotesChanged) {
+            m_onWeakNotesChanged(on);
+        }
+    });
     m_export = new QPushButton(Text(IDS_RECORD_EXPORT), this);
     connect(m_export, &QPushButton::clicked, this, &RecordWindow::Export);
     row->addWidget(m_weak);
     row->addStretch(1);
     row->addWidget(m_export);
     layout->addLayout(row);
+    ShowStats();
+    ShowSession();
 
-    CWinApp* app = AfxGetApp();
     const int width = int(app->GetProfileInt(kPracticeSection, kWindowWidth, 0));
     const int height = int(app->GetProfileInt(kPracticeSection, kWindowHeight, 0));
-    resize(width > 0 && height > 0 ? QSize(width, height) : QSize(700, 480));
+    resize(width > 0 && height > 0 ? QSize(width, height) : sizeHint().expandedTo(QSize(0, 640)));
     const UINT none = 0x80000000u;
     const UINT x = app->GetProfileInt(kPracticeSection, kWindowX, int(none));
     const UINT y = app->GetProfileInt(kPracticeSection, kWindowY, int(none));
     if (x != none && y != none) {
-        move(int(x), int(y));
+        m_stored = QPoint(int(x), int(y));
     }
 }
 
@@ -208,25 +88,95 @@ RecordWindow::~RecordWindow() {
     }
 }
 
-void RecordWindow::ShowAndRaise() {
-    Refresh();
+void RecordWindow::ShowAndRaise(QWidget* drillWindow) {
+    if (!m_read) {
+        m_read = true;
+        const std::vector<RecordRow> rows = m_record.All();
+        m_plot->SetRows(rows);
+        for (const RecordRow& row : rows) {
+            if (!row.absent && row.timeUtc >= m_sessionStart) {
+                m_session.Add(row);
+            }
+        }
+        ShowSession();
+    }
+    ShowStats();
+    if (!isVisible()) {
+        m_drill = drillWindow;
+        m_framed = false;
+        Place(m_placed ? std::optional(pos()) : m_stored);
+        m_placed = true;
+    }
     show();
     raise();
     activateWindow();
 }
 
-void RecordWindow::Refresh() {
-    const std::vector<RecordRow> rows = m_practice.GetRecord().All();
-    NoteStats stats;
-    for (const RecordRow& row : rows) {
-        stats.Add(row.note, ShowingOf(row));
+void RecordWindow::RowAdded(const RecordRow& row) {
+    ShowStats();
+    if (!m_read) {
+        return; // the first showing reads it with the rest
     }
-    static_cast<StaffWidget*>(m_staff)->SetStats(stats);
-    FillChart(static_cast<QChartView*>(m_chart), rows);
+    m_plot->RowAdded(row);
+    if (!row.absent && row.timeUtc >= m_sessionStart) {
+        m_session.Add(row);
+        ShowSession();
+    }
+}
+
+void RecordWindow::SetStatusLine(const QString& text) {
+    m_status->setText(text);
+    m_status->setVisible(!text.isEmpty());
+}
+
+void RecordWindow::ShowStats() {
+    m_staff->update();
+    QStringList names;
+    for (int note : WeakestNotes(m_stats, 3)) {
+        names << NoteName(note);
+    }
+    m_weakest->setText(
+        names.isEmpty()
+            ? Text(IDS_RECORD_WEAKEST_NONE)
+            : Text(IDS_RECORD_WEAKEST).arg(names.join(Text(IDS_RECORD_LIST_SEPARATOR))));
+}
+
+void RecordWindow::ShowSession() {
+    m_sessionLine->setText(m_session.answers == 0
+                               ? Text(IDS_RECORD_SESSION_NONE)
+                               : Text(IDS_RECORD_SESSION).arg(GroupSummary(m_session)));
+}
+
+void RecordWindow::Place(std::optional<QPoint> from) {
+    const QScreen* screen = m_drill ? m_drill->screen() : this->screen();
+    const QRect drill = m_drill && m_drill->isVisible() ? m_drill->frameGeometry() : QRect();
+    // Before the window manager has framed this window, its frame is taken to be the drill
+    // window's.
+    QMargins frame = FrameOf(this);
+    if (frame.isNull() && m_drill) {
+        frame = FrameOf(m_drill);
+    }
+    const QRect placed =
+        PlaceRecordWindow(from, size().grownBy(frame), minimumSizeHint().grownBy(frame), drill,
+                          screen->availableGeometry());
+    if (placed.size().shrunkBy(frame) != size()) {
+        resize(placed.size().shrunkBy(frame));
+    }
+    if (placed.topLeft() != pos()) {
+        move(placed.topLeft());
+    }
+}
+
+void RecordWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (isVisible() && !m_framed && !FrameOf(this).isNull()) {
+        m_framed = true;
+        Place(pos()); // where it is, if its real frame lies on the screen clear of the drill window
+    }
 }
 
 void RecordWindow::Export() {
-    ExportCsv(this, m_practice.GetRecord());
+    ExportCsv(this, m_record);
 }
 
 void RecordWindow::closeEvent(QCloseEvent* event) {

@@ -1,55 +1,90 @@
-// The record window "練習の記録": a normal (not modal) window with the 29
-// notes of the grand staff, each notehead coloured by its share of right first
-// answers over its last 20 showings (red to green, grey when never shown) and
-// its median answer time under it; a plot of the daily share of right answers
-// and the daily median time over the last 90 days; the CSV export; and the
-// check box that shows weak notes more often. Its place and size are kept.
+// The record window "練習の記録": a normal (not modal) window with the staff of
+// the 29 notes coloured by how each has gone lately, the legend of its
+// colours, the three weakest notes, this session's figures, the plot of the
+// share of right answers and the median time, the CSV export and the check
+// box that shows weak notes more often. It reads the record once, when first
+// shown, and then follows each new row. Its place and size are kept.
 #pragma once
 
 #include "practice/NoteStats.h"
 #include "practice/Record.h"
+#include "practice/RecordFigures.h"
 
+#include <QDateTime>
+#include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 namespace practice {
 
-class AnswerMode;
-
-// The centre of note n's notehead in the record's staff view.
-QPoint NoteheadCentre(int note);
-// The colour of a notehead for a share of right answers (none: never shown).
-QColor ShareColour(std::optional<double> share);
+class RecordPlotView;
+class RecordStaffView;
+class ShareLegend;
 
 class RecordWindow : public QWidget {
 public:
-    explicit RecordWindow(AnswerMode& practice);
+    // stats: the note statistics its owner keeps from the record; the window
+    // shows them and builds none of its own. sessionStart: when its owner
+    // started; the session line counts the rows from then on.
+    RecordWindow(Record& record, const NoteStats& stats,
+                 std::function<void(bool)> onWeakNotesChanged, const QDateTime& sessionStart);
     ~RecordWindow() override;
 
-    // Reads the record and shows the window in front.
-    void ShowAndRaise();
-    // Reads the record again (after each new row while the window shows).
-    void Refresh();
+    // Reads the record the first time; shows the window in front, opening it
+    // beside drillWindow (never under it) on the available screen.
+    void ShowAndRaise(QWidget* drillWindow);
+    // A new row, already counted in the stats.
+    void RowAdded(const RecordRow& row);
+    // A line for messages such as the one of a missing MIDI system; empty hides it.
+    void SetStatusLine(const QString& text);
     // Asks for a file and writes the CSV there.
     void Export();
 
     QCheckBox* WeakNotesBox() const { return m_weak; }
     QPushButton* ExportButton() const { return m_export; }
-    QWidget* StaffView() const { return m_staff; }
+    RecordStaffView* StaffView() const { return m_staff; }
+    RecordPlotView* PlotView() const { return m_plot; }
+    ShareLegend* Legend() const { return m_legend; }
+    QLabel* WeakestLine() const { return m_weakest; }
+    QLabel* SessionLine() const { return m_sessionLine; }
+    QLabel* StatusLine() const { return m_status; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void SaveGeometry();
+    // Opens beside the drill window; placed again once the window manager
+    // has framed the window, if its real frame reaches off the screen or
+    // under the drill window.
+    void Place(std::optional<QPoint> from);
+    void ShowStats();
+    void ShowSession();
 
-    AnswerMode& m_practice;
-    QWidget* m_staff = nullptr;
-    QWidget* m_chart = nullptr;
+    Record& m_record;
+    const NoteStats& m_stats;
+    std::function<void(bool)> m_onWeakNotesChanged;
+    QDateTime m_sessionStart;
+    bool m_read = false;
+    bool m_placed = false;
+    bool m_framed = false;
+    QPointer<QWidget> m_drill;
+    std::optional<QPoint> m_stored; // the place kept from an earlier run
+    AnswerGroup m_session;
+    QLabel* m_status = nullptr;
+    RecordStaffView* m_staff = nullptr;
+    ShareLegend* m_legend = nullptr;
+    QLabel* m_weakest = nullptr;
+    QLabel* m_sessionLine = nullptr;
+    RecordPlotView* m_plot = nullptr;
     QCheckBox* m_weak = nullptr;
     QPushButton* m_export = nullptr;
 };

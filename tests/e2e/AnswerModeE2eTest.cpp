@@ -8,7 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <algorithm>
+#include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace e2e {
 namespace {
@@ -67,6 +76,61 @@ TEST(AnswerModeE2e, ANoteWaitsWithoutItsLabelAndALetterKeyBringsItWithTheLineUnd
     EXPECT_TRUE(
         std::filesystem::exists(desktop.Dir() / "home" / "data" / "Solvaret" / "record.sqlite"))
         << "the record in the session's data folder";
+}
+
+// The answers of the record, oldest first: "none", "letter" or "midi" for each note shown.
+std::vector<std::string> RecordedInputs(const std::filesystem::path& record) {
+    std::vector<std::string> inputs;
+    if (!std::filesystem::exists(record)) {
+        return {"(no record at " + record.string() + ")"};
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-record");
+        db.setDatabaseName(QString::fromStdString(record.string()));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec("SELECT input FROM answers ORDER BY id")) {
+                while (query.next()) {
+                    inputs.push_back(query.value(0).toString().toStdString());
+                }
+            } else {
+                inputs.push_back("(" + query.lastError().text().toStdString() + ")");
+            }
+        } else {
+            inputs.push_back("(" + db.lastError().text().toStdString() + ")");
+        }
+    }
+    QSqlDatabase::removeDatabase("e2e-record");
+    return inputs;
+}
+
+// A letter key held down for eight seconds: the X server repeats it about 25 times a second
+// while note after note comes. The press answers the note that waits at most; no repeat
+// answers any note after it.
+TEST(AnswerModeE2e, AHeldLetterKeyAnswersNoLaterNote) {
+    DesktopSession desktop;
+    Process app;
+    std::optional<XWindow> window;
+    const std::string failure = StartToMainWindow(
+        desktop, {.soundOn = 0, .wordOn = 1, .upNoteOnly = 0, .interval = 1500, .answerMode = 1},
+        app, window);
+    ASSERT_TRUE(window) << failure;
+    ASSERT_TRUE(window->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
+    std::this_thread::sleep_for(2s); // the first tick has come and its note waits
+    ASSERT_TRUE(window->Xdotool({"keydown", "d"}).Succeeded());
+    std::this_thread::sleep_for(8s);
+    ASSERT_TRUE(window->Xdotool({"keyup", "d"}).Succeeded());
+    std::this_thread::sleep_for(2s);
+    const int status = app.Stop(); // as the session ends it: the waiting note gets its row
+    const std::vector<std::string> inputs =
+        RecordedInputs(desktop.Dir() / "home" / "data" / "Solvaret" / "record.sqlite");
+    std::string all;
+    for (const std::string& input : inputs) {
+        all += input + " ";
+    }
+    ASSERT_GE(inputs.size(), 6u) << all << "status " << status << "\n" << SolvaretLog(desktop);
+    EXPECT_LE(std::count(inputs.begin(), inputs.end(), "letter"), 1)
+        << "repeats answered later notes: " << all;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The repaints the window system asks for, on a real X server with a window manager and no
 // compositor: the first repaint and the one after a restore show the note alone for the pause
-// before its label follows; a box closed over the view and another window taken off it repeat
+// before its label follows (after a restore from its first picture on, one pause after the
+// restore, with one sound); a box closed over the view and another window taken off it repeat
 // the note, its sound and its label, once.
 #include "CoverWindow.h"
 #include "DrillPicture.h"
@@ -83,22 +84,29 @@ protected:
         return !seen.empty() && seen.back().label;
     }
 
-    // The pictures show the staff with note 1 alone for at least `alone`, from the first picture
-    // that shows anything of the view, then note 1 with its label to the end: one repaint, its
-    // note on screen during its pause.
-    static void ExpectNoteOneAloneThenLabel(const std::vector<Seen>& seen,
-                                            std::chrono::milliseconds alone) {
+    // The first picture that shows the staff: before it, the window may not be on screen yet.
+    static std::vector<Seen>::const_iterator FirstWithStaff(const std::vector<Seen>& seen) {
+        return std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.staff; });
+    }
+
+    // The pictures from `first` on show the staff with note 1 alone for at least `alone`, then
+    // note 1 with its label to the end: one repaint, its note on screen during its pause. Gives
+    // the first picture with the label (seen.end() when there is none).
+    static std::vector<Seen>::const_iterator
+    ExpectNoteOneAloneThenLabel(const std::vector<Seen>& seen,
+                                std::vector<Seen>::const_iterator first,
+                                std::chrono::milliseconds alone) {
         std::ostringstream all;
         for (const Seen& s : seen)
             all << " [" << s << "]";
         SCOPED_TRACE("pictures:" + all.str());
-        const auto first =
-            std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.staff; });
-        ASSERT_NE(first, seen.end()) << "the staff never appeared";
+        EXPECT_NE(first, seen.end()) << "the staff never appeared";
         const auto label = std::find_if(first, seen.end(), [](const Seen& s) { return s.label; });
-        ASSERT_NE(label, seen.end()) << "the label never appeared";
+        EXPECT_NE(label, seen.end()) << "the label never appeared";
         for (auto s = first; s != label; ++s)
             EXPECT_TRUE(s->staff && s->note == 1) << "picture " << s - seen.begin() << ": " << *s;
+        if (first == seen.end() || label == seen.end())
+            return label;
         // From the start of the first capture with note 1 alone to the end of the first with its
         // label: slow screenshots on a loaded machine lengthen this, never shorten it.
         EXPECT_GE(label->at - first->from, alone)
@@ -106,6 +114,7 @@ protected:
         for (auto s = label; s != seen.end(); ++s)
             EXPECT_TRUE(s->note == 1 && s->label)
                 << "picture " << s - seen.begin() << " after the label: " << *s;
+        return label;
     }
 
     DesktopSession desktop;
@@ -118,20 +127,59 @@ protected:
 // for most of the pause, and only then the label.
 TEST_F(RepaintOnDesktop, FirstRepaintShowsNoteOneAloneDuringThePause) {
     ASSERT_NO_FATAL_FAILURE(Start({.sinterval = 3000}));
-    ExpectNoteOneAloneThenLabel(WatchUntilLabelHeld(1s), 1800ms);
+    const std::vector<Seen> seen = WatchUntilLabelHeld(1s);
+    ExpectNoteOneAloneThenLabel(seen, FirstWithStaff(seen), 1800ms);
 }
 
+// Where the sounds in samples begin: the first sample of loudness 1000 or more after 300 ms
+// below 300.
+std::vector<std::size_t> SoundStarts(const std::vector<std::int16_t>& samples) {
+    constexpr std::size_t kQuietSpan = DesktopSession::kSampleRate * 3 / 10;
+    std::vector<std::size_t> starts;
+    bool armed = true; // the recording begins after the last sound has died away
+    std::size_t quiet = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const int level = std::abs(static_cast<int>(samples[i]));
+        quiet = level < 300 ? quiet + 1 : 0;
+        if (quiet >= kQuietSpan)
+            armed = true;
+        if (armed && level >= 1000) {
+            starts.push_back(i);
+            armed = false;
+        }
+    }
+    return starts;
+}
+
+// Minimized and restored with a pause of 3 s: from the restore on, every picture shows the staff
+// with note 1, alone for the pause and then with its label, which comes one pause after the
+// restore; the note sounds once, at the end of the pause.
 TEST_F(RepaintOnDesktop, RestoredWindowShowsNoteOneAloneDuringThePause) {
-    ASSERT_NO_FATAL_FAILURE(Start({.sinterval = 3000}));
+    constexpr auto kPause = 3000ms;
+    ASSERT_NO_FATAL_FAILURE(Start({.sinterval = static_cast<unsigned>(kPause.count())}));
     ASSERT_TRUE(LabelSeen(WatchUntilLabelHeld(0ms))) << "the first label did not appear";
-    ASSERT_TRUE(window->Xdotool({"windowminimize", "--sync", "%w"}).Succeeded());
-    const auto until = Clock::now() + 5s;
-    while (window->GetGeometry().viewable && Clock::now() < until)
-        std::this_thread::sleep_for(50ms);
-    ASSERT_FALSE(window->GetGeometry().viewable) << "not minimized";
+    ASSERT_TRUE(WaitForQuiet(desktop)) << "the first note did not die away";
+    const Geometry before = window->GetGeometry();
+    ASSERT_TRUE(window->Minimize(5s)) << "not minimized\n" << window->Describe();
     std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(window->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
-    ExpectNoteOneAloneThenLabel(WatchUntilLabelHeld(1s), 1800ms);
+    const std::size_t restoring = desktop.RecordedCount();
+    const Clock::time_point asked = Clock::now();
+    ASSERT_TRUE(window->Restore(before, 5s)) << "not restored\n" << window->Describe();
+    const Clock::time_point restored = Clock::now();
+    // The label held for 2 s: a second repaint would erase it again.
+    const std::vector<Seen> seen = WatchUntilLabelHeld(2s);
+    const auto label = ExpectNoteOneAloneThenLabel(seen, seen.begin(), kPause - 500ms);
+    if (label != seen.end()) {
+        EXPECT_GE(label->at - asked, kPause) << "the label came before the pause had passed";
+        EXPECT_LE(label->at - restored, kPause + 1s) << "the label came later than one pause";
+    }
+    // A second repaint's sound would come a pause after the first.
+    std::this_thread::sleep_until(asked + 2 * kPause + 1s);
+    const std::vector<std::size_t> sounds = SoundStarts(desktop.RecordedSamples(restoring));
+    ASSERT_EQ(sounds.size(), 1u) << "sounds after the restore";
+    const auto onset = std::chrono::milliseconds(sounds[0] * 1000 / DesktopSession::kSampleRate);
+    EXPECT_GE(onset, kPause - 300ms) << "the sound came before the pause had passed";
+    EXPECT_LE(onset, kPause + 1s) << "the sound came later than one pause";
 }
 
 // No pause: the About box, opened over the view and closed again, makes the view sound its
@@ -173,7 +221,8 @@ TEST_F(RepaintOnDesktop, UncoveringTheViewRepeatsNoteSoundAndLabelOnce) {
         << "not covered";
     const std::size_t uncovered = desktop.RecordedCount();
     cover.Unmap();
-    ExpectNoteOneAloneThenLabel(WatchUntilLabelHeld(2s), 900ms);
+    const std::vector<Seen> seen = WatchUntilLabelHeld(2s);
+    ExpectNoteOneAloneThenLabel(seen, FirstWithStaff(seen), 900ms);
     const auto onset = OnsetAfter(desktop, uncovered, Clock::now() + 3s);
     ASSERT_TRUE(onset) << "no sound after the view was uncovered\n" << SolvaretLog(desktop);
     EXPECT_GE(*onset, 1200ms) << "the sound came before the pause had passed";

@@ -195,6 +195,28 @@ TEST_F(FrameworkShell, MenuItemRunsItsCommandAfterTheMenuCloses) {
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "frame"), 1);
 }
 
+TEST_F(FrameworkShell, CheckMenuItemPutsAndTakesTheMarkOfItsCommandsItemOnly) {
+    CMenu* bar = Frame()->GetMenu();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(Frame()->GetActiveView()->GetMenu(), nullptr) << "a view has no menu";
+    QMenu* menu = qobject_cast<QMainWindow*>(Frame()->GetWidget())->menuBar()->actions()[0]->menu();
+    const auto checked = [menu] {
+        std::vector<UINT> ids;
+        for (QAction* action : menu->actions()) {
+            if (action->isChecked()) {
+                ids.push_back(action->data().toUInt());
+            }
+        }
+        return ids;
+    };
+    EXPECT_EQ(bar->CheckMenuItem(kDocCmd, MF_BYCOMMAND | MF_CHECKED), MF_UNCHECKED);
+    EXPECT_EQ(checked(), std::vector<UINT>{kDocCmd});
+    EXPECT_EQ(bar->CheckMenuItem(kDocCmd, MF_BYCOMMAND | MF_CHECKED), MF_CHECKED);
+    EXPECT_EQ(bar->CheckMenuItem(kDocCmd, MF_BYCOMMAND | MF_UNCHECKED), MF_CHECKED);
+    EXPECT_TRUE(checked().empty());
+    EXPECT_EQ(bar->CheckMenuItem(4711, MF_BYCOMMAND | MF_CHECKED), UINT(-1)) << "no such item";
+}
+
 TEST_F(FrameworkShell, SwitchingApplicationsReachesTheActiveView) {
     g_log.clear();
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);

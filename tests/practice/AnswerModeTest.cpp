@@ -5,8 +5,8 @@
 
 #include "drill/NoteTable.h"
 #include "framework/afx_testing.h"
-#include "practice/NoteNames.h"
 #include "practice/PracticeSettings.h"
+#include "practice/core/NoteNames.h"
 
 #include <QFile>
 #include <QRegularExpression>

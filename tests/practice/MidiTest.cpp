@@ -5,8 +5,9 @@
 #include "MidiFixture.h"
 #include "PracticeFixture.h"
 
-#include "practice/NoteNames.h"
+#include "practice/MidiInput.h"
 #include "practice/PracticeSettings.h"
+#include "practice/core/NoteNames.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -183,7 +184,7 @@ TEST_F(MidiAnswerTest, RightWrongChordLateAndMissingAnswers) {
         << Mode()->SecondLine().toStdString() << " waiting " << Mode()->Waiting() << " note "
         << view->m_nNote << " key " << wrong;
     EXPECT_EQ(Mode()->SecondLine(),
-              QString(QChar(0xD7)) + " " + afx::FromCp932(practice::NameOfKey(wrong)));
+              QString(QChar(0xD7)) + " " + QString::fromStdString(practice::NameOfKey(wrong)));
     EXPECT_TRUE(Mode()->Waiting());
     QThread::msleep(60);
     sender.NoteOn(RightKey());

@@ -4,6 +4,7 @@
 #include "DrillFixture.h"
 
 #include "drill/StaffNotation.h"
+#include "practice/notation/NotationFactory.h"
 #include "practice/notation/StaffNotation.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,11 @@ int StaffLines(const QImage& image) {
 
 class NotationViewTest : public drill_test::DrillFixture {
 protected:
+    // The view's first activation, then standard notation attached as the application does it.
+    void Activate() {
+        DrillFixture::Activate();
+        view->SetNotation(notation::CreateStaffNotation(*view));
+    }
     notation::StaffNotation& Notation() {
         return dynamic_cast<notation::StaffNotation&>(*view->m_pNotation);
     }

@@ -7,7 +7,7 @@
 
 #include "drill/NoteTable.h"
 #include "framework/afx_testing.h"
-#include "practice/NoteNames.h"
+#include "practice/core/NoteNames.h"
 
 #include <QFile>
 

@@ -2,6 +2,8 @@
 
 #include "LabelInk.h"
 
+#include "practice/AnswerModeFactory.h"
+#include "practice/PracticeCommon.h"
 #include "practice/PracticeSettings.h"
 #include "res/Resources.h"
 
@@ -17,6 +19,15 @@ void PracticeFixture::SetUp() {
 
 void PracticeFixture::StorePractice(const char* key, UINT value) {
     ASSERT_TRUE(app.WriteProfileInt(kPracticeSection, key, int(value)));
+}
+
+void PracticeFixture::Activate() {
+    DrillFixture::Activate();
+    AttachAnswerMode();
+}
+
+void PracticeFixture::AttachAnswerMode() {
+    view->SetPractice(practice::CreateAnswerMode(*view));
 }
 
 void PracticeFixture::ActivateWith(UINT interval, UINT pause) {
@@ -42,7 +53,7 @@ void PracticeFixture::TypeLetter(char letter) {
 }
 
 void PracticeFixture::PlayKey(int key) {
-    Mode()->Answer(practice::AnswerInput{.midi = true, .key = key, .letter = 0, .atMs = -1});
+    Mode()->Take(practice::Answer::Key(key, practice::SteadyMs()));
 }
 
 std::vector<practice::RecordRow> PracticeFixture::RowsOnDisk() const {

@@ -15,6 +15,12 @@ protected:
     void SetUp() override;
 
 public:
+    // The view's first activation, then answer mode attached as the application does it.
+    void Activate();
+    // A new answer mode for the view, reading the profile as it stands.
+    void AttachAnswerMode();
+
+public:
     // Stores a setting of the [Practice] section.
     void StorePractice(const char* key, UINT value);
     // Activates the view with the drill's settings for answer tests: sound and

@@ -6,8 +6,8 @@
 #include "MadeRows.h"
 #include "PracticeFixture.h"
 
-#include "practice/NoteNames.h"
 #include "practice/PracticeSettings.h"
+#include "practice/core/NoteNames.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,8 +13,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 
 namespace shell_test {
 namespace {
@@ -53,6 +55,27 @@ TEST_F(ShellPracticeTest, TheMenuItemsCheckMarkFollowsTheMode) {
     Command(ID_PRACTICE_MODE);
     EXPECT_TRUE(Mode()->IsOn());
     EXPECT_TRUE(ModeItem()->isChecked());
+}
+
+// Alt, then F, as a user opens the first menu from the keyboard: the menus and their
+// mnemonics work in answer mode as without it, and the F is no answer.
+TEST_F(ShellPracticeTest, AltThenFOpensTheFileMenuWhileANoteWaits) {
+    config.WriteFile("[Practice]\nAnswerMode=1\n[Setting]\nInterval=100000\n");
+    StartAndSettle();
+    View()->OnTimer(NOTE_TIMER_ID);
+    ASSERT_TRUE(Mode()->Waiting());
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_EQ(focus, View()->GetWidget()) << "keys go to the view";
+    QTest::keyClick(focus, Qt::Key_Alt);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F);
+    testing_support::Pump(50);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no menu opened";
+    EXPECT_EQ(menu->title(), QString::fromUtf8(u8"ﾌｧｲﾙ(&F)"));
+    EXPECT_TRUE(Mode()->Waiting());
+    EXPECT_TRUE(Mode()->SecondLine().isEmpty()) << Mode()->SecondLine().toStdString();
+    menu->close();
+    testing_support::Pump(20);
 }
 
 TEST_F(ShellPracticeTest, ClosingTheMainWindowClosesTheRecordAndItsWindowCleanly) {

@@ -137,7 +137,7 @@ TEST_F(ViewPickTest, WithWeakNotesOffOrAnswerModeOffTheDrillsOwnUniformPickRuns)
         if (view->m_pPractice == nullptr) {
             ActivateWith(100000, 0);
         } else {
-            view->m_pPractice = practice::CreatePractice(*view);
+            AttachAnswerMode();
         }
         const std::vector<int> expected = UniformPicks(99, 200);
         std::srand(99);

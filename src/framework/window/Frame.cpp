@@ -145,6 +145,7 @@ QWidget* CFrameWnd::CreateWidget(QWidget*) {
         // The menu bar is part of the window, as its outer size counts it.
         widget->menuBar()->setNativeMenuBar(false);
         afx::BuildMenuBar(widget->menuBar(), *menu, post, [widget] { widget->UpdateMenuItems(); });
+        m_menu.m_pBar = widget->menuBar();
     }
     if (const AccelTable* accelerators = afx::FindAccelerators(m_nIDHelp)) {
         afx::BuildAccelerators(widget, *accelerators, post);

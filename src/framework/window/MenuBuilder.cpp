@@ -1,6 +1,7 @@
 #include "MenuBuilder.h"
 
 #include "afxstr.h"
+#include "afxwnd.h"
 
 #include <QKeySequence>
 #include <QMenu>
@@ -75,3 +76,19 @@ void BuildAccelerators(QWidget* window, const AccelTable& table,
 }
 
 } // namespace afx
+
+UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck) {
+    UINT previous = UINT(-1);
+    if (m_pBar == nullptr) {
+        return previous;
+    }
+    // Each command item holds its id as its action's data (BuildMenuBar).
+    for (QAction* action : m_pBar->findChildren<QAction*>()) {
+        if (action->data().isValid() && action->data().toUInt() == nIDCheckItem) {
+            previous = action->isChecked() ? MF_CHECKED : MF_UNCHECKED;
+            action->setCheckable(true);
+            action->setChecked((nCheck & MF_CHECKED) != 0);
+        }
+    }
+    return previous;
+}

@@ -1,11 +1,13 @@
 #include "FrameExtents.h"
 #include "MenuBits.h"
+#include "ServerExposure.h"
 #include "ViewWidget.h"
 #include "WndBridge.h"
 #include "afx_testing.h"
 
 #include <QCoreApplication>
 #include <QExposeEvent>
+#include <QKeyEvent>
 #include <QTimerEvent>
 #include <QVariant>
 #include <QWindow>
@@ -20,6 +22,7 @@ const char* const kWndProperty = "afxWnd";
 WndBridge::WndBridge(CWnd* wnd, QWidget* widget) : QObject(widget), m_wnd(wnd), m_widget(widget) {
     widget->setProperty(kWndProperty, QVariant::fromValue(reinterpret_cast<quintptr>(wnd)));
     widget->installEventFilter(this);
+    WatchServerExposures();
 }
 
 WndBridge::~WndBridge() = default;
@@ -40,6 +43,18 @@ bool WndBridge::eventFilter(QObject* watched, QEvent* event) {
             event->ignore();
             m_wnd->OnClose();
             return true;
+        case QEvent::KeyPress:
+            if (const auto down = m_keys.Pressed(*static_cast<QKeyEvent*>(event))) {
+                const KeyStateScope state(*static_cast<QKeyEvent*>(event));
+                m_wnd->OnKeyDown(down->nChar, 1, down->nFlags);
+            }
+            break;
+        case QEvent::KeyRelease:
+            m_keys.Released(*static_cast<QKeyEvent*>(event));
+            break;
+        case QEvent::FocusOut:
+            m_keys.Forget();
+            break;
         case QEvent::Show:
             WatchExposure();
             if (m_wnd->m_bPaintPending) {
@@ -163,6 +178,7 @@ int CWnd::OnCreate(CREATESTRUCT*) {
 }
 void CWnd::OnDestroy() {}
 void CWnd::OnTimer(UINT_PTR) {}
+void CWnd::OnKeyDown(UINT, UINT, UINT) {}
 void CWnd::OnPaint() {}
 void CWnd::OnClose() {
     DestroyWindow();
@@ -189,6 +205,7 @@ BOOL CWnd::DestroyWindow() {
     }
     m_timers.clear();
     m_pBridge->Detach();
+    m_menu.m_pBar = nullptr;
     m_pBridge = nullptr;
     QWidget* widget = m_pWidget;
     m_pWidget = nullptr;
@@ -262,12 +279,13 @@ void CWnd::DispatchPaint() {
         return;
     }
     // Hidden or minimized windows are not painted; the repaint waits for them.
-    // So it does until the window system has exposed the window: before that,
-    // nothing drawn reaches the screen, and a pause inside the repaint would
-    // hold back the expose itself. The expose runs the waiting repaint.
+    // So it does until the window system has exposed the window (on X11: the
+    // server's Expose, after a restore too): before that, nothing drawn reaches
+    // the screen, and a pause inside the repaint would hold back the expose
+    // itself. The expose runs the waiting repaint, once.
     const QWindow* handle = m_pWidget->window()->windowHandle();
     if (!m_pWidget->isVisible() || m_pWidget->window()->isMinimized() || handle == nullptr ||
-        !handle->isExposed()) {
+        !handle->isExposed() || !afx::ServerExposed(handle)) {
         return;
     }
     m_bPaintPending = false;

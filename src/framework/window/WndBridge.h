@@ -2,6 +2,7 @@
 // widget's events into the CWnd's On... handlers and owns the CWnd's timers.
 #pragma once
 
+#include "KeyMessages.h"
 #include "afxwnd.h"
 
 #include <QEvent>
@@ -39,6 +40,7 @@ private:
 
     CWnd* m_wnd;
     QWidget* m_widget;
+    KeyMessages m_keys;
 };
 
 } // namespace afx

@@ -1,6 +1,6 @@
 #include "practice/notation/Notation.h"
 
-#include "practice/NoteNames.h"
+#include "drill/NoteTable.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,6 +27,17 @@ constexpr int kMostLedgers = 5;
 
 int FloorDiv(int a, int b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The syllable of a letter as the note table writes it (code page 932): after the digit, the
+// letter and the ideographic space of one of its rows.
+std::string SyllableOf(char letter) {
+    for (const NoteEntry* row = g_noteTable; row->label[0] != '\0'; ++row) {
+        if (row->label[1] == letter) {
+            return row->label + 4;
+        }
+    }
+    return {};
 }
 
 // The range from one step to another.
@@ -127,10 +138,19 @@ std::vector<int> KeySignature(StaffClef clef, int key) {
     return positions;
 }
 
+char LetterOf(const Note& note) {
+    return kLetters[note.letter];
+}
+
+int DrillNumber(const Note& note) {
+    const int number = Step(0, 6) - Step(note) + 1;
+    return note.alter == 0 && number >= 1 && number <= 29 ? number : 0;
+}
+
 std::string Label(const Note& note) {
     const char* sign = note.alter > 0 ? kSharpSign : note.alter < 0 ? kFlatSign : "";
     return std::to_string(note.octave) + kLetters[note.letter] + sign + kIdeographicSpace +
-           practice::SyllableOfLetter(kLetters[note.letter]) + sign;
+           SyllableOf(kLetters[note.letter]) + sign;
 }
 
 std::string Spelling(const Note& note) {

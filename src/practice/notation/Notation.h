@@ -82,6 +82,11 @@ constexpr bool StemDown(int position) {
 // The positions of the key signature's signs, in the order they are written.
 std::vector<int> KeySignature(StaffClef clef, int key);
 
+// The letter written, 'C' .. 'B'.
+char LetterOf(const Note& note);
+// The drill's own number of a natural note from 6C (1) down to 2C (29); 0 for any other note.
+int DrillNumber(const Note& note);
+
 // The name as written, in code page 932: "4F♯　ファ♯", "3B♭　シ♭", "4C　ド".
 std::string Label(const Note& note);
 // The spelling the record keeps, in ASCII: "F#4", "Bb3", "C4".

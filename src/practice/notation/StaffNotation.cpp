@@ -1,8 +1,9 @@
 #include "practice/notation/StaffNotation.h"
 
-#include "drill/SolvaretView.h"
 #include "framework/afxwin.h"
 #include "kbgm/KBGM.h"
+#include "practice/notation/NotationDialog.h"
+#include "practice/notation/NotationFactory.h"
 #include "practice/notation/NotationPainter.h"
 
 #include <QFontMetrics>
@@ -13,19 +14,18 @@
 #include <cstring>
 #include <random>
 
-std::unique_ptr<CStaffNotation> CreateStaffNotation(CSolvaretView& view) {
-    return std::make_unique<notation::StaffNotation>(view);
-}
-
 namespace notation {
+
+std::unique_ptr<drill::CStaffNotation> CreateStaffNotation(CWnd& view) {
+    return std::make_unique<StaffNotation>(view);
+}
 namespace {
 Picture PictureOf(const Settings& settings, int key, const Note& note) {
     return {settings.clef, settings.range, KeySlots(settings), key, note};
 }
 } // namespace
 
-StaffNotation::StaffNotation(CSolvaretView& view)
-    : m_view(view), m_picker(std::random_device{}()) {}
+StaffNotation::StaffNotation(CWnd& view) : m_view(view), m_picker(std::random_device{}()) {}
 
 StaffNotation::~StaffNotation() {
     if (m_loaded) {
@@ -61,6 +61,20 @@ void StaffNotation::LoadSamples() {
     if (failed) {
         AfxMessageBox("2", MB_OK); // once for all of them: the drill's own samples say it each
     }
+}
+
+void StaffNotation::ShowDialog() {
+    CNotationDialog dlg;
+    dlg.DoModal();
+}
+
+drill::WrittenNote StaffNotation::Written() const {
+    return {.key = SoundingKey(m_note),
+            .letter = LetterOf(m_note),
+            .note = DrillNumber(m_note),
+            .spelling = Spelling(m_note),
+            .clef = int(m_settings.clef),
+            .keySignature = m_picker.Key()};
 }
 
 void StaffNotation::PickNote() {

@@ -9,18 +9,21 @@
 #include "practice/notation/NotationSettings.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace notation {
 
-class StaffNotation : public CStaffNotation {
+class StaffNotation : public drill::CStaffNotation {
 public:
-    explicit StaffNotation(CSolvaretView& view);
+    explicit StaffNotation(CWnd& view);
     ~StaffNotation() override;
 
     bool IsOn() const override { return m_settings.on; }
     void LoadSettings() override;
+    void ShowDialog() override;
     void PickNote() override;
+    drill::WrittenNote Written() const override;
     void Draw(CDC* pDC) override;
     const NoteEntry& Row() const override { return m_row; }
     void DrawLabel(CDC* pDC, const char* label, const char* secondLine) override;
@@ -34,7 +37,7 @@ private:
     void Show(const Note& note);
     void LoadSamples();
 
-    CSolvaretView& m_view;
+    CWnd& m_view;
     Settings m_settings;
     Picker m_picker;
     Note m_note;

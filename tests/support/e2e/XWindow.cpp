@@ -255,6 +255,33 @@ RunResult XWindow::Xdotool(std::vector<std::string> args) const {
     return m_desktop.Run(args);
 }
 
+namespace {
+// Polls the window's geometry until it passes check; false if it does not within timeout.
+bool WaitForGeometry(const XWindow& window, std::chrono::milliseconds timeout,
+                     const std::function<bool(const Geometry&)>& check) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!check(window.GetGeometry())) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+} // namespace
+
+bool XWindow::Minimize(std::chrono::milliseconds timeout) const {
+    return Xdotool({"windowminimize", "--sync", "%w"}).Succeeded() &&
+           WaitForGeometry(*this, timeout, [](const Geometry& g) { return !g.viewable; });
+}
+
+bool XWindow::Restore(const Geometry& before, std::chrono::milliseconds timeout) const {
+    return Xdotool({"windowactivate", "--sync", "%w"}).Succeeded() &&
+           WaitForGeometry(*this, timeout, [&before](const Geometry& g) {
+               return g.viewable && g.x == before.x && g.y == before.y && g.width == before.width &&
+                      g.height == before.height;
+           });
+}
+
 bool XWindow::PressKey(const std::string& key) const {
     return Xdotool({"windowactivate", "--sync", "%w"}).Succeeded() &&
            Xdotool({"key", key}).Succeeded();

@@ -84,6 +84,14 @@ public:
     // Geometry, frame, state and size hints as xwininfo and xprop give them, for failure
     // messages.
     std::string Describe() const;
+    // Asks the window manager to minimize the window and waits until the window is no longer
+    // viewable; false if it still is after timeout.
+    bool Minimize(std::chrono::milliseconds timeout) const;
+    // Activates the window, restoring it when minimized, and waits until it is viewable where it
+    // was (`before`, its geometry before it was minimized): the window manager may animate the
+    // restore after the window is active and even after it is viewable. False if it is not back
+    // after timeout.
+    bool Restore(const Geometry& before, std::chrono::milliseconds timeout) const;
     // Runs xdotool with the given arguments, "%w" standing for this window's id.
     RunResult Xdotool(std::vector<std::string> args) const;
     // Activates the window and presses and releases key in it, both through the X server's

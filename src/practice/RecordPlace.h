@@ -1,0 +1,20 @@
+// Where the record window opens: at its stored place when that lies clear of
+// the drill window, kept on the available screen; else beside the drill
+// window, which stays on top of every other window and would cover it.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+
+namespace practice {
+
+// The frame rectangle for a window of frame size `size` (shrunk towards
+// `minimum` where the screen has no room for it) given its stored place, the
+// drill window's frame and the available screen.
+QRect PlaceRecordWindow(std::optional<QPoint> stored, QSize size, QSize minimum, const QRect& drill,
+                        const QRect& screen);
+
+} // namespace practice
