@@ -32,6 +32,7 @@ public:
     const Note& Shown() const { return m_note; }
     int Key() const { return m_picker.Key(); }
     const Settings& Current() const { return m_settings; }
+    const Layout& LastLayout() const { return m_layout; }
 
 private:
     void Show(const Note& note);

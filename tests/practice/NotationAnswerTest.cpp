@@ -1,0 +1,102 @@
+// Answer mode in standard notation: the note shown is the written one; a MIDI key is right
+// when it is the key that sounds, a letter when it is the letter written; the answer brings
+// the written note's sound and label.
+#include "PracticeFixture.h"
+
+#include "framework/afx_testing.h"
+#include "practice/PracticeSettings.h"
+#include "practice/notation/NotationFactory.h"
+#include "practice/notation/NotationSettings.h"
+#include "practice/notation/StaffNotation.h"
+
+#include <QImage>
+#include <QString>
+
+namespace practice_test {
+namespace {
+
+using kbgm_recorder::CallsOf;
+
+class NotationAnswerTest : public PracticeFixture {
+protected:
+    void SetUp() override {
+        PracticeFixture::SetUp();
+        StorePractice(kAnswerMode, 1);
+        // The treble clef in two sharps, every note sharp, flat or natural.
+        StorePractice(notation::kNotationKey, 1);
+        StorePractice(notation::kClefKey, 1);
+        StorePractice(notation::kAccidentalsKey, 3);
+        StorePractice(notation::kKeyKey, 2);
+        afx::SetSleepFunction([](DWORD) {});
+    }
+    void Start() {
+        ActivateWith(5000, 0);
+        view->SetNotation(notation::CreateStaffNotation(*view));
+    }
+    drill::WrittenNote Shown() const { return view->m_pNotation->Written(); }
+    // Whether the label's box of the last repaint holds any dark pixel.
+    bool LabelDrawn() const {
+        const QRect box =
+            dynamic_cast<notation::StaffNotation&>(*view->m_pNotation).LastLayout().label;
+        const QImage image = Surface();
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(NotationAnswerTest, TheKeyThatSoundsIsRightAndBringsTheWrittenNotesSoundAndLabel) {
+    Start();
+    for (int tick = 0; tick < 12; ++tick) {
+        Tick();
+        ASSERT_TRUE(Mode()->Waiting());
+        const drill::WrittenNote shown = Shown();
+        kbgm_recorder::Reset();
+        PlayKey(shown.key + 1); // a semitone off is wrong
+        EXPECT_TRUE(Mode()->Waiting()) << shown.spelling;
+        PlayKey(shown.key);
+        EXPECT_FALSE(Mode()->Waiting()) << shown.spelling;
+        EXPECT_TRUE(Mode()->SecondLine().startsWith(QString::fromUtf8(u8"○ "))) << shown.spelling;
+        const auto plays = CallsOf("KBGMPlay");
+        ASSERT_EQ(plays.size(), 1u);
+        EXPECT_EQ(std::uint32_t(plays[0].args[0]), view->m_pNotation->Row().sound);
+        EXPECT_NE(view->m_pNotation->Row().sound, 0u);
+        view->UpdateWindow();
+        EXPECT_TRUE(LabelDrawn()) << shown.spelling;
+    }
+}
+
+TEST_F(NotationAnswerTest, ALetterIsJudgedByTheLetterWrittenOnly) {
+    Start();
+    for (int tick = 0; tick < 12; ++tick) {
+        Tick();
+        const drill::WrittenNote shown = Shown();
+        // The letter of the same key's other spelling (F sharp against G flat) is wrong.
+        TypeLetter(shown.letter == 'G' ? 'A' : 'G');
+        if (shown.letter != 'G' && shown.letter != 'A') {
+            EXPECT_TRUE(Mode()->Waiting()) << shown.spelling;
+        }
+        TypeLetter(shown.letter);
+        EXPECT_FALSE(Mode()->Waiting()) << shown.spelling;
+        EXPECT_TRUE(Mode()->SecondLine().startsWith(QString::fromUtf8(u8"○ "))) << shown.spelling;
+    }
+}
+
+TEST_F(NotationAnswerTest, WhileItWaitsTheNoteIsDrawnWithNeitherSoundNorLabel) {
+    Start();
+    Tick();
+    kbgm_recorder::Reset();
+    view->UpdateWindow();
+    view->InvalidateRect(nullptr, TRUE);
+    view->UpdateWindow();
+    EXPECT_TRUE(CallsOf("KBGMPlay").empty());
+    EXPECT_FALSE(LabelDrawn());
+}
+
+} // namespace
+} // namespace practice_test
