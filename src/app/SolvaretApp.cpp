@@ -42,6 +42,9 @@ BOOL CSolvaretApp::InitInstance() {
     if (auto* view =
             dynamic_cast<CSolvaretView*>(static_cast<CFrameWnd*>(m_pMainWnd)->GetActiveView())) {
         view->SetPractice(practice::CreateAnswerMode(*view));
+        if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) {
+            view->SetResizeHandler([frame](bool resizable) { frame->SetResizable(resizable); });
+        }
         view->SetNotation(notation::CreateStaffNotation(*view));
     }
     // The first repaint, before the message loop starts.

@@ -99,7 +99,15 @@ void CSolvaretView::LoadSettings() {
     KillTimer(NOTE_TIMER_ID);
     SetTimer(NOTE_TIMER_ID, m_nInterval, nullptr);
     if (m_pNotation) {
-        m_pNotation->LoadSettings();
+        LoadNotation();
+    }
+}
+
+void CSolvaretView::LoadNotation() {
+    const bool before = NotationOn();
+    m_pNotation->LoadSettings();
+    if (NotationOn() != before && m_onResizable) {
+        m_onResizable(NotationOn());
     }
 }
 
@@ -109,7 +117,7 @@ void CSolvaretView::SetPractice(std::unique_ptr<drill::CPractice> practice) {
 
 void CSolvaretView::SetNotation(std::unique_ptr<drill::CStaffNotation> notation) {
     m_pNotation = std::move(notation);
-    m_pNotation->LoadSettings();
+    LoadNotation();
 }
 
 void CSolvaretView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {

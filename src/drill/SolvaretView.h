@@ -6,6 +6,7 @@
 #include "drill/StaffNotation.h"
 #include "framework/afxwin.h"
 
+#include <functional>
 #include <memory>
 
 struct NoteEntry;
@@ -70,6 +71,9 @@ public:
     // picture); while it is on it picks, draws and labels the notes instead of the note table.
     void SetNotation(std::unique_ptr<drill::CStaffNotation> notation);
     std::unique_ptr<drill::CStaffNotation> m_pNotation;
+    // The application's sizing of the window: told whenever standard notation turns on (the
+    // learner may resize the window) or off (its pinned size).
+    void SetResizeHandler(std::function<void(bool)> handler) { m_onResizable = std::move(handler); }
 
     // drill::CPracticeHost
     UINT Interval() const override { return m_nInterval; }
@@ -84,4 +88,8 @@ private:
     bool NotationOn() const { return m_pNotation && m_pNotation->IsOn(); }
     // The repaint in standard notation: its picture, the pause, the sound and the label.
     void DrawNotation(CDC* pDC);
+    // Reads standard notation's settings again and tells the sizing when it turned on or off.
+    void LoadNotation();
+
+    std::function<void(bool)> m_onResizable;
 };
