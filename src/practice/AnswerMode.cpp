@@ -130,6 +130,14 @@ void AnswerMode::WriteRow(const ShownNote& shown) {
     row.timeUtc = QDateTime::fromMSecsSinceEpoch(shown.shownAtWallMs, Qt::UTC);
     row.note = shown.note;
     row.range = shown.range;
+    if (shown.written.spelling.empty()) {
+        SetNaturalWritten(row);
+    } else {
+        row.pitch = shown.written.key;
+        row.spelling = QString::fromStdString(shown.written.spelling);
+        row.clef = shown.written.clef;
+        row.keySignature = shown.written.keySignature;
+    }
     if (shown.first) {
         const bool midi = shown.first->input == InputKind::Midi;
         row.input = midi ? QStringLiteral("midi") : QStringLiteral("letter");

@@ -29,9 +29,14 @@ constexpr Column kColumns[] = {
     {"right", "INTEGER NOT NULL DEFAULT 0"},
     {"ms", "INTEGER"},
     {"absent", "INTEGER NOT NULL DEFAULT 0"},
+    {"pitch", "INTEGER NOT NULL DEFAULT 0"},
+    {"spelling", "TEXT NOT NULL DEFAULT ''"},
+    {"clef", "INTEGER NOT NULL DEFAULT 0"},
+    {"key_signature", "INTEGER NOT NULL DEFAULT 0"},
 };
-// 1: the answers table; 2: its absent column.
-constexpr int kSchemaVersion = 2;
+// 1: the answers table; 2: its absent column; 3: the note as written (pitch, spelling, clef,
+// key signature).
+constexpr int kSchemaVersion = 3;
 // Less room than this on the record's disk makes a failed write a full disk
 // (SQLite reports a shared-memory file it cannot grow as an I/O error).
 constexpr qint64 kLowSpace = 256 * 1024;
@@ -55,6 +60,20 @@ QString Quoted(const char* name) {
 
 QSqlDatabase Database(const QString& name) {
     return QSqlDatabase::database(name, false);
+}
+
+// The written note of a row from the query's columns from `first` on (pitch, spelling, clef,
+// key signature); a row without a spelling, written before they were kept or of the drill's
+// own picture, is the natural note it was.
+void ReadWritten(const QSqlQuery& query, int first, RecordRow& row) {
+    row.spelling = query.value(first + 1).toString();
+    if (row.spelling.isEmpty()) {
+        SetNaturalWritten(row);
+        return;
+    }
+    row.pitch = query.value(first).toInt();
+    row.clef = query.value(first + 2).toInt();
+    row.keySignature = query.value(first + 3).toInt();
 }
 } // namespace
 
@@ -220,7 +239,8 @@ Outcome Connection::Insert(const std::vector<RecordRow>& rows) {
         return Classify(query.lastError(), m_path);
     }
     query.prepare(QStringLiteral("INSERT INTO answers (time_utc, note, range, input, answer, "
-                                 "right, ms, absent) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+                                 "right, ms, absent, pitch, spelling, clef, key_signature) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     bool ok = true;
     for (const RecordRow& row : rows) {
         query.addBindValue(row.timeUtc.toUTC().toString(Qt::ISODateWithMs));
@@ -232,6 +252,10 @@ Outcome Connection::Insert(const std::vector<RecordRow>& rows) {
         query.addBindValue(row.right ? 1 : 0);
         query.addBindValue(row.ms < 0 ? QVariant() : QVariant(row.ms));
         query.addBindValue(row.absent ? 1 : 0);
+        query.addBindValue(row.pitch);
+        query.addBindValue(row.spelling.isNull() ? QStringLiteral("") : row.spelling);
+        query.addBindValue(row.clef);
+        query.addBindValue(row.keySignature);
         if (!query.exec()) {
             ok = false;
             break;
@@ -259,8 +283,10 @@ Outcome Connection::Commit() {
 Outcome Connection::Read(std::vector<RecordRow>& rows) {
     QSqlQuery query(Database(m_name));
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT time_utc, note, range, input, answer, right, ms, absent "
-                                   "FROM answers ORDER BY rowid"))) {
+    if (!query.exec(
+            QStringLiteral("SELECT time_utc, note, range, input, answer, right, ms, absent, "
+                           "pitch, spelling, clef, key_signature "
+                           "FROM answers ORDER BY rowid"))) {
         return Classify(query.lastError(), m_path);
     }
     while (query.next()) {
@@ -274,6 +300,7 @@ Outcome Connection::Read(std::vector<RecordRow>& rows) {
         row.right = query.value(5).toInt() != 0;
         row.ms = query.value(6).isNull() ? -1 : query.value(6).toInt();
         row.absent = query.value(7).toInt() != 0;
+        ReadWritten(query, 8, row);
         rows.push_back(row);
     }
     if (query.lastError().isValid()) {

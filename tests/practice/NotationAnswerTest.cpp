@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QString>
 
+#include <vector>
+
 namespace practice_test {
 namespace {
 
@@ -52,10 +54,12 @@ protected:
 
 TEST_F(NotationAnswerTest, TheKeyThatSoundsIsRightAndBringsTheWrittenNotesSoundAndLabel) {
     Start();
+    std::vector<drill::WrittenNote> shownNotes;
     for (int tick = 0; tick < 12; ++tick) {
         Tick();
         ASSERT_TRUE(Mode()->Waiting());
         const drill::WrittenNote shown = Shown();
+        shownNotes.push_back(shown);
         kbgm_recorder::Reset();
         PlayKey(shown.key + 1); // a semitone off is wrong
         EXPECT_TRUE(Mode()->Waiting()) << shown.spelling;
@@ -68,6 +72,17 @@ TEST_F(NotationAnswerTest, TheKeyThatSoundsIsRightAndBringsTheWrittenNotesSoundA
         EXPECT_NE(view->m_pNotation->Row().sound, 0u);
         view->UpdateWindow();
         EXPECT_TRUE(LabelDrawn()) << shown.spelling;
+    }
+    // Each row keeps the note as written; the first answer was the wrong key.
+    const auto rows = RowsOnDisk();
+    ASSERT_EQ(rows.size(), shownNotes.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].pitch, shownNotes[i].key);
+        EXPECT_EQ(rows[i].spelling.toStdString(), shownNotes[i].spelling);
+        EXPECT_EQ(rows[i].clef, 1);
+        EXPECT_EQ(rows[i].keySignature, 2);
+        EXPECT_EQ(rows[i].note, shownNotes[i].note);
+        EXPECT_FALSE(rows[i].right);
     }
 }
 
