@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -93,6 +94,37 @@ TEST_F(NotationViewTest, OnItPicksDrawsSoundsAndLabelsTheWrittenNote) {
             "Data\\" + notation::SampleStem(notation::SoundingKey(shown)) + ".mid";
         EXPECT_EQ(std::uint32_t(plays.back().args[0]), HandleOf(path));
         EXPECT_EQ(std::string(view->m_pNotation->Row().label), notation::Label(shown));
+    }
+}
+
+// Every dark pixel of the surface lies within the view, and the staff lines span most of it.
+void ExpectFilling(const QImage& image, QSize view) {
+    int right = -1, bottom = -1, longest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool dark = qGray(image.pixel(x, y)) < 128;
+            run = dark ? run + 1 : 0;
+            longest = std::max(longest, run);
+            right = dark ? std::max(right, x) : right;
+            bottom = dark ? std::max(bottom, y) : bottom;
+        }
+    }
+    EXPECT_LT(right, view.width());
+    EXPECT_LT(bottom, view.height());
+    EXPECT_GE(longest, view.width() * 8 / 10);
+}
+
+TEST_F(NotationViewTest, ThePictureFillsTheViewNotTheLargerSurface) {
+    config.WriteFile("[Setting]\nSinterval=0\n[Practice]\nNotation=1\nClef=1\n");
+    Activate();
+    QWidget* widget = view->GetWidget();
+    for (const QSize size : {widget->size(), QSize(120, 150), QSize(300, 420), QSize(130, 170)}) {
+        widget->resize(size);
+        RepaintNow();
+        ASSERT_EQ(widget->size(), size);
+        EXPECT_GE(Surface().width(), size.width());
+        ExpectFilling(Surface(), size);
     }
 }
 

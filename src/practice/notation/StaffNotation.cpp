@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstring>
@@ -96,7 +97,12 @@ void StaffNotation::Draw(CDC*) {
     if (surface == nullptr || surface->isNull()) {
         return;
     }
-    const QSize size = surface->deviceIndependentSize().toSize();
+    // The view's own size: its surface may be larger (it is kept when the window shrinks).
+    const QWidget* widget = m_view.GetWidget();
+    if (widget == nullptr) {
+        return;
+    }
+    const QSize size = widget->size();
     const Picture picture = PictureOf(m_settings, m_picker.Key(), m_note);
     m_layout = LayOut(size, picture, QFontMetrics(afx::DrawTextFont()).height());
     QPainter painter(surface);
