@@ -4,6 +4,8 @@
 #include "practice/notation/NotationSettings.h"
 #include "res/resource.h"
 
+#include <algorithm>
+
 namespace {
 // A kept size beyond this is no size a screen shows: the default is taken.
 constexpr int kLargestKeptSize = 16384;
@@ -36,7 +38,14 @@ void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
     // Outer pixels: caption, menu bar and borders included.
     if (m_bResizable) {
         // As large as the screen allows (the framework's default), never smaller than pinned.
-        lpMMI->ptMinTrackSize = {m_minSize.cx, m_minSize.cy};
+        RECT outer;
+        GetWindowRect(&outer);
+        if (IsWindowVisible() && outer.right - outer.left == m_restore.cx &&
+            outer.bottom - outer.top == m_restore.cy) {
+            m_restore = {}; // restored: the learner may make it smaller again
+        }
+        lpMMI->ptMinTrackSize = {std::max<LONG>(m_restore.cx, kMainFrameWidth),
+                                 std::max<LONG>(m_restore.cy, kMainFrameHeight)};
         CFrameWnd::OnGetMinMaxInfo(lpMMI);
         return;
     }
@@ -53,6 +62,7 @@ void CMainFrame::SetResizable(bool resizable) {
     if (!resizable) {
         SaveSize();
         m_bResizable = FALSE;
+        m_restore = {};
         RecalcSizeLimits(); // back to the pinned size
         return;
     }
@@ -62,11 +72,9 @@ void CMainFrame::SetResizable(bool resizable) {
     const int height = int(app->GetProfileInt(kPracticeSection, notation::kHeightKey, 0));
     if (width >= kMainFrameWidth && height >= kMainFrameHeight && width <= kLargestKeptSize &&
         height <= kLargestKeptSize) {
-        // Grown through the least size, so that the framework turns the outer size into the
-        // client's with the window manager's frame as best it knows it, then free again.
-        m_minSize = {width, height};
-        RecalcSizeLimits();
-        m_minSize = {kMainFrameWidth, kMainFrameHeight};
+        // Grown through the least size, which the framework turns into the client's with the
+        // window manager's frame as it knows it, again whenever that changes.
+        m_restore = {width, height};
     }
     RecalcSizeLimits();
 }

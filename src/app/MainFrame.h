@@ -36,6 +36,7 @@ private:
     void SaveSize();
 
     BOOL m_bResizable = FALSE;
-    // The least outer size while resizable: the pinned size, or for a moment the size restored.
-    SIZE m_minSize{kMainFrameWidth, kMainFrameHeight};
+    // The kept size being restored: the least size until the window is shown at it, so that
+    // it comes out right once the window manager's frame is known.
+    SIZE m_restore{};
 };

@@ -73,6 +73,7 @@ public:
     // The outer window's rectangle (its window-manager frame included, as far as it is known),
     // in screen pixels.
     void GetWindowRect(RECT* lpRect) const;
+    BOOL IsWindowVisible() const;
     static const CWnd wndTopMost;
     static const CWnd wndNoTopMost;
 

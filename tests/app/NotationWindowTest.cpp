@@ -44,10 +44,12 @@ TEST_F(NotationWindowTest, OnTheLearnerMayResizeItButNotBelowThePinnedSize) {
     EXPECT_TRUE(Window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
-TEST_F(NotationWindowTest, TheKeptSizeIsTakenAtTheStart) {
+TEST_F(NotationWindowTest, TheKeptSizeIsTakenAtTheStartAndMayBeMadeSmallerAgain) {
     Store("Notation=1\nNotationWidth=260\nNotationHeight=380\n");
     StartAndSettle();
     EXPECT_EQ(Outer(), QSize(260, 380));
+    Drag(150, 210);
+    EXPECT_EQ(Outer(), QSize(150, 210));
 }
 
 class KeptSizeFallsBack : public NotationWindowTest,

@@ -319,7 +319,18 @@ TEST_F(NotationWindowOnDesktop, ResizedItDrawsLargerStaysOnTopAndKeepsItsSizeFor
     ASSERT_EQ(before.fault, "") << "at 140 x 200";
 
     ASSERT_TRUE(window->Xdotool({"windowsize", "%w", "260", "380"}).Succeeded());
-    const auto grown = window->PollOuterSize({140, 200}, 5s, false);
+    // The window manager may pass through other sizes on the way: the size once it has grown
+    // and holds still.
+    std::pair<int, int> grown = window->OuterSize();
+    for (auto until = std::chrono::steady_clock::now() + 5s;
+         std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(300ms);
+        const auto now = window->OuterSize();
+        if (now == grown && now.first > 200 && now.second > 300) {
+            break;
+        }
+        grown = now;
+    }
     EXPECT_GT(grown.first, 200) << window->Describe();
     EXPECT_GT(grown.second, 300) << window->Describe();
     std::this_thread::sleep_for(500ms);

@@ -358,6 +358,10 @@ void CWnd::GetWindowRect(RECT* lpRect) const {
     *lpRect = RECT{outer.left(), outer.top(), outer.right() + 1, outer.bottom() + 1};
 }
 
+BOOL CWnd::IsWindowVisible() const {
+    return m_pWidget != nullptr && m_pWidget->isVisible();
+}
+
 void CWnd::SetWindowText(const char* text) {
     if (m_pWidget != nullptr) {
         m_pWidget->setWindowTitle(afx::FromCp932(text));
