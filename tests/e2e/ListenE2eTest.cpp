@@ -176,31 +176,8 @@ TEST_F(ListenE2eTest, RenderedNotesAreHeardWithTheirOnsets) {
 
 // A minute of room: noise, clicks, speech in English and Japanese, with no note: no answer.
 TEST_F(ListenE2eTest, AMinuteOfNoiseClicksAndSpeechGivesNoAnswer) {
-    const fs::path speech = desktop.Dir() / "speech";
-    std::vector<float> room;
-    const std::vector<std::pair<const char*, const char*>> texts = {
-        {"en", "Good morning. Let us read some notes today. Take your time and play the note "
-               "you see. Is this one a C or a D? Listen again, and try once more."},
-        {"ja", "おはようございます。今日は音符を読みましょう。ゆっくり考えて、見えた音を弾いてくだ"
-               "さい。"},
-        {"en", "That was very good. The next one is on the second line. Do you know its name?"},
-        {"ja", "よくできました。次は少し難しいですよ。もう一度やってみましょう。"},
-    };
-    unsigned seed = 10;
-    while (room.size() < std::size_t(60 * listen_test::kRate)) {
-        for (const auto& [voice, text] : texts) {
-            std::vector<float> spoken = listen_test::Speech(text, speech, voice);
-            ASSERT_FALSE(spoken.empty()) << "espeak-ng did not speak";
-            listen_test::Scale(spoken, -20.0 - listen_test::RmsDb(spoken));
-            listen_test::Append(room, spoken);
-            for (int i = 0; i < 4; ++i) {
-                listen_test::Append(room, listen_test::Noise(0.004, -10.0, ++seed));
-                listen_test::Append(room, listen_test::Silence(0.4));
-            }
-        }
-    }
-    room.resize(std::size_t(60 * listen_test::kRate));
-    listen_test::Mix(room, listen_test::Noise(60.0, -50.0, 99));
+    const std::vector<float> room = listen_test::RoomSound(60.0, desktop.Dir() / "speech");
+    ASSERT_FALSE(room.empty()) << "espeak-ng did not speak";
     const fs::path file = desktop.Dir() / "room.wav";
     ASSERT_TRUE(listen_test::WriteWav(file, room));
 

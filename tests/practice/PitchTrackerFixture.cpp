@@ -278,6 +278,39 @@ std::vector<float> Speech(const std::string& text, const fs::path& dir, const st
     return out;
 }
 
+std::vector<float> RoomSound(double seconds, const fs::path& dir) {
+    static const std::vector<std::pair<const char*, const char*>> kTexts = {
+        {"en", "Good morning. Let us read some notes today. Take your time and play the note "
+               "you see. Is this one a C or a D? Listen again, and try once more."},
+        {"ja", "おはようございます。今日は音符を読みましょう。ゆっくり考えて、見えた音を弾いてくだ"
+               "さい。"},
+        {"en", "That was very good. The next one is on the second line. Do you know its name?"},
+        {"ja", "よくできました。次は少し難しいですよ。もう一度やってみましょう。"},
+        {"en", "Please read the next note on the staff. Is it a C or a D? Take your time, and "
+               "then play it on your instrument. Very good, that was right."},
+        {"ja", "次の音符を読んでください。ドですか、レですか。ゆっくりでいいですよ。"},
+    };
+    const auto frames = static_cast<std::size_t>(seconds * kRate);
+    std::vector<float> room;
+    unsigned seed = 10;
+    while (room.size() < frames) {
+        for (const auto& [voice, text] : kTexts) {
+            std::vector<float> spoken = Speech(text, dir, voice);
+            if (spoken.empty())
+                return {};
+            Scale(spoken, -20.0 - RmsDb(spoken));
+            Append(room, spoken);
+            for (int i = 0; i < 4; ++i) {
+                Append(room, Noise(0.004, -10.0, ++seed)); // a click
+                Append(room, Silence(0.4));
+            }
+        }
+    }
+    room.resize(frames);
+    Mix(room, Noise(seconds, -50.0, 99));
+    return room;
+}
+
 std::vector<std::int64_t> SoundingOnsets(const std::vector<float>& sound,
                                          const Sequence& sequence) {
     std::vector<std::int64_t> onsets;

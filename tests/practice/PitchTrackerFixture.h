@@ -78,6 +78,10 @@ bool WriteWav(const std::filesystem::path& path, const std::vector<float>& sound
 std::vector<float> Speech(const std::string& text, const std::filesystem::path& dir,
                           const std::string& voice = "en");
 
+// A room with no note in it: speech in English and Japanese at −20 dB, clicks, and noise at
+// −50 dB throughout, `seconds` long; empty without espeak-ng.
+std::vector<float> RoomSound(double seconds, const std::filesystem::path& dir);
+
 // How the answers of a rendered or made sequence compare with its notes.
 struct Score {
     int notes = 0;

@@ -112,26 +112,9 @@ std::filesystem::path SpeechDir() {
 // Room sounds: noise, clicks (a knock, a key), speech in two languages. None is a note.
 TEST(PitchTrackerTest, NoiseClicksAndSpeechGiveNoAnswer) {
     std::vector<float> sound = Noise(3.0, -50.0, 7);
-    for (int i = 0; i < 10; ++i) {
-        std::vector<float> click = Noise(0.004, -10.0, unsigned(100 + i));
-        Append(click, Noise(0.3, -50.0, unsigned(200 + i)));
-        Append(sound, click);
-    }
-    const std::vector<float> english =
-        Speech("Please read the next note on the staff. Is it a C or a D? Take your time, and then "
-               "play it on your instrument. Very good, that was right.",
-               SpeechDir(), "en");
-    const std::vector<float> japanese = Speech(
-        "次の音符を読んでください。ドですか、レですか。ゆっくりでいいですよ。", SpeechDir(), "ja");
-    ASSERT_FALSE(english.empty()) << "espeak-ng did not speak";
-    ASSERT_FALSE(japanese.empty()) << "espeak-ng did not speak";
-    for (const auto* speech : {&english, &japanese}) {
-        std::vector<float> spoken = *speech;
-        Scale(spoken, -20.0 - RmsDb(spoken));
-        Mix(spoken, Noise(double(spoken.size()) / kRate, -50.0, 3));
-        Append(sound, spoken);
-        Append(sound, Noise(1.0, -50.0, 4));
-    }
+    const std::vector<float> room = RoomSound(40.0, SpeechDir());
+    ASSERT_FALSE(room.empty()) << "espeak-ng did not speak";
+    Append(sound, room);
     const auto answers = Track(sound);
     std::vector<std::string> heard;
     for (const auto& a : answers)
