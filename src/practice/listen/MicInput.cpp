@@ -1,0 +1,392 @@
+#include "practice/listen/MicInput.h"
+
+#include "practice/listen/PitchTracker.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+
+namespace practice::listen {
+namespace {
+
+// How often a lost source or server is looked for again.
+constexpr pa_usec_t kRetryUsec = 1000 * 1000;
+// The server's fragment: what it hands over at a time (10 ms).
+constexpr std::uint32_t kFragmentFrames = 480;
+// What the program's sound takes from its play call to the loudspeaker at most (the output
+// stream's latency after a new sound drops what the server held), added to a mute.
+constexpr qint64 kOutputLatencyMs = 100;
+
+// An estimate of the stream's time this far from the one held is a gap in the stream.
+constexpr double kAnchorJumpMs = 30.0;
+
+// An estimate of the stream's start this much later than the one held is a gap in the stream;
+// otherwise the start rises at most this much a piece.
+constexpr double kAnchorGapMs = 200.0;
+constexpr double kAnchorRiseMs = 0.1;
+
+double SteadyMsNow() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+const char* Describe(MicInput::Status status) {
+    switch (status) {
+    case MicInput::Status::Stopped:
+        return "stopped";
+    case MicInput::Status::Listening:
+        return "listening";
+    case MicInput::Status::NoSource:
+        return "no source";
+    case MicInput::Status::ServerRefused:
+        return "server refused";
+    case MicInput::Status::SourceLost:
+        return "source lost";
+    }
+    return "?";
+}
+
+// Everything on the event thread; the owner's calls lock its loop.
+struct MicInput::Link {
+    MicInput* owner = nullptr;
+    unsigned generation = 0; // which Start() this link belongs to
+    std::string wanted;      // the source asked for; empty: the default
+    std::string name;        // the source listened to, once known
+    mutable std::mutex nameLock;
+    pa_threaded_mainloop* loop = nullptr;
+    pa_mainloop_api* api = nullptr;
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;
+    pa_time_event* retry = nullptr;
+    bool listened = false; // a stream has recorded since Start()
+    std::string finding;   // the source being looked up
+    bool found = false;    // ... and the server knows it
+    std::unique_ptr<PitchTracker> tracker;
+    // Steady-clock milliseconds of the stream's frame 0, from the server's latency.
+    double anchorMs = 0.0;
+    bool anchored = false;
+    std::atomic<qint64> muteUntilMs{0};
+
+    void Post(Status status) {
+        QMetaObject::invokeMethod(
+            owner, [o = owner, g = generation, status] { o->Report(status, g); },
+            Qt::QueuedConnection);
+    }
+
+    void SetName(const std::string& source) {
+        std::lock_guard lock(nameLock);
+        name = source;
+    }
+    std::string Name() const {
+        std::lock_guard lock(nameLock);
+        return name;
+    }
+
+    void Connect() {
+        context = pa_context_new(api, "Solvaret");
+        if (context == nullptr) {
+            Post(Status::ServerRefused);
+            Retry();
+            return;
+        }
+        pa_context_set_state_callback(context, OnContextState, this);
+        // No autospawn: without a running server there is nothing to listen to.
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            Lost(Status::ServerRefused);
+    }
+
+    // The server is gone or refused: drop everything and look again later.
+    void Lost(Status status) {
+        DropStream();
+        if (context != nullptr) {
+            pa_context_set_state_callback(context, nullptr, nullptr);
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+            context = nullptr;
+        }
+        Post(status);
+        Retry();
+    }
+
+    void DropStream() {
+        if (stream == nullptr)
+            return;
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_set_read_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+        stream = nullptr;
+    }
+
+    void Retry() {
+        if (retry != nullptr)
+            return;
+        timeval at{};
+        pa_timeval_add(pa_gettimeofday(&at), kRetryUsec);
+        retry = api->time_new(api, &at, OnRetry, this);
+    }
+
+    static void OnRetry(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+        auto* link = static_cast<Link*>(self);
+        link->api->time_free(link->retry);
+        link->retry = nullptr;
+        if (link->context == nullptr)
+            link->Connect();
+        else if (pa_context_get_state(link->context) == PA_CONTEXT_READY && link->stream == nullptr)
+            link->LookUp();
+    }
+
+    static void OnContextState(pa_context* context, void* self) {
+        auto* link = static_cast<Link*>(self);
+        const pa_context_state_t state = pa_context_get_state(context);
+        if (!PA_CONTEXT_IS_GOOD(state))
+            link->Lost(Status::ServerRefused);
+        else if (state == PA_CONTEXT_READY)
+            link->LookUp();
+    }
+
+    // Which source: the one asked for, the one listened to before, or the server's default.
+    void LookUp() {
+        const std::string known = Name();
+        if (!wanted.empty() || !known.empty())
+            Find(wanted.empty() ? known : wanted);
+        else
+            Drop(pa_context_get_server_info(context, OnServerInfo, this));
+    }
+
+    static void OnServerInfo(pa_context*, const pa_server_info* info, void* self) {
+        auto* link = static_cast<Link*>(self);
+        if (info == nullptr || info->default_source_name == nullptr ||
+            *info->default_source_name == '\0') {
+            link->Post(Status::NoSource);
+            link->Retry();
+            return;
+        }
+        link->Find(info->default_source_name);
+    }
+
+    void Find(const std::string& source) {
+        finding = source;
+        found = false;
+        pa_operation* op =
+            pa_context_get_source_info_by_name(context, source.c_str(), OnSourceInfo, this);
+        if (op == nullptr) {
+            Lost(Status::ServerRefused);
+            return;
+        }
+        pa_operation_unref(op);
+    }
+
+    static void OnSourceInfo(pa_context* c, const pa_source_info* info, int eol, void* self) {
+        auto* link = static_cast<Link*>(self);
+        if (eol == 0 && info != nullptr) {
+            link->found = true;
+            return;
+        }
+        if (link->context != c || link->stream != nullptr)
+            return;
+        const std::string source = link->finding;
+        if (!link->found) {
+            link->Post(link->listened ? Status::SourceLost : Status::NoSource);
+            link->Retry();
+            return;
+        }
+        link->Open(source);
+    }
+
+    void Open(const std::string& source) {
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, PitchTracker::kSampleRate, 1};
+        stream = pa_stream_new(context, "Microphone", &spec, nullptr);
+        if (stream == nullptr) {
+            Lost(Status::ServerRefused);
+            return;
+        }
+        SetName(source);
+        pa_buffer_attr attr{};
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.fragsize = kFragmentFrames * sizeof(float);
+        pa_stream_set_state_callback(stream, OnStreamState, this);
+        pa_stream_set_read_callback(stream, OnRead, this);
+        // Not moved to another source when this one goes: a microphone unplugged is lost, not
+        // silently replaced by the monitor of a loudspeaker.
+        const auto flags =
+            static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+        if (pa_stream_connect_record(stream, source.c_str(), &attr, flags) < 0) {
+            DropStream();
+            Post(Status::ServerRefused);
+            Retry();
+        }
+    }
+
+    static void OnStreamState(pa_stream* s, void* self) {
+        auto* link = static_cast<Link*>(self);
+        const pa_stream_state_t state = pa_stream_get_state(s);
+        if (state == PA_STREAM_READY) {
+            // Listening once the first sound arrives (a source can take a while to deliver).
+            link->tracker = std::make_unique<PitchTracker>(
+                [link](const PitchTracker::Answer& a) { link->Heard(a); });
+            link->anchored = false;
+        } else if (!PA_STREAM_IS_GOOD(state)) {
+            // The source went away (or the server dropped the stream); the context may still
+            // be up, and reports on its own if it is not.
+            link->DropStream();
+            link->tracker.reset();
+            if (pa_context_get_state(link->context) == PA_CONTEXT_READY) {
+                link->Post(Status::SourceLost);
+                link->Retry();
+            }
+        }
+    }
+
+    static void OnRead(pa_stream* s, std::size_t, void* self) {
+        auto* link = static_cast<Link*>(self);
+        const void* data = nullptr;
+        std::size_t bytes = 0;
+        while (pa_stream_readable_size(s) > 0 && pa_stream_peek(s, &data, &bytes) == 0) {
+            if (bytes == 0)
+                break; // nothing after all
+            link->Feed(data, bytes);
+            pa_stream_drop(s);
+        }
+    }
+
+    void Feed(const void* data, std::size_t bytes) {
+        if (!tracker)
+            return;
+        if (!anchored) {
+            listened = true;
+            Post(Status::Listening);
+        }
+        const std::size_t frames = bytes / sizeof(float);
+        // Where the stream is in time: this piece ends about when it arrives, and the piece
+        // that arrives soonest after it was caught shows that best; each later one carries the
+        // wake-up's delay. So the stream's start is the earliest estimate, let rise slowly
+        // (0.1 ms a piece) for a sound card whose clock runs a little slow, and taken afresh
+        // after a gap (a monitor delivers nothing while nothing plays).
+        const double estimate =
+            SteadyMsNow() - PitchTracker::FramesToMs(tracker->FramesFed() + std::int64_t(frames));
+        if (!anchored || estimate < anchorMs || estimate - anchorMs > kAnchorGapMs)
+            anchorMs = estimate;
+        else
+            anchorMs += std::min(estimate - anchorMs, kAnchorRiseMs);
+        anchored = true;
+        const qint64 mute = muteUntilMs.load();
+        if (mute > 0)
+            tracker->MuteUntil(PitchTracker::MsToFrames(double(mute) - anchorMs));
+        if (data == nullptr) {
+            // A hole: what the server lost, as silence, so that frames keep their times.
+            std::vector<float> zeros(frames, 0.0f);
+            tracker->Feed(zeros.data(), frames);
+        } else {
+            tracker->Feed(static_cast<const float*>(data), frames);
+        }
+    }
+
+    void Heard(const PitchTracker::Answer& a) {
+        const auto onset =
+            static_cast<qint64>(std::llround(anchorMs + PitchTracker::FramesToMs(a.onsetFrame)));
+        QMetaObject::invokeMethod(
+            owner,
+            [o = owner, g = generation, key = a.midiKey, onset] { o->Answer(key, onset, g); },
+            Qt::QueuedConnection);
+    }
+
+    static void Drop(pa_operation* op) {
+        if (op != nullptr)
+            pa_operation_unref(op);
+    }
+};
+
+MicInput::MicInput(KeyHandler onPitch, StatusHandler onStatus)
+    : m_onPitch(std::move(onPitch)), m_onStatus(std::move(onStatus)) {}
+
+MicInput::~MicInput() {
+    Close();
+}
+
+void MicInput::Start(const std::string& source) {
+    Stop();
+    auto link = std::make_unique<Link>();
+    link->owner = this;
+    link->generation = ++m_generation;
+    link->wanted = source;
+    link->loop = pa_threaded_mainloop_new();
+    if (link->loop == nullptr) {
+        Report(Status::ServerRefused, 0);
+        return;
+    }
+    link->api = pa_threaded_mainloop_get_api(link->loop);
+    pa_threaded_mainloop_lock(link->loop);
+    if (pa_threaded_mainloop_start(link->loop) < 0) {
+        pa_threaded_mainloop_unlock(link->loop);
+        pa_threaded_mainloop_free(link->loop);
+        Report(Status::ServerRefused, 0);
+        return;
+    }
+    link->Connect();
+    pa_threaded_mainloop_unlock(link->loop);
+    m_link = std::move(link);
+}
+
+void MicInput::Stop() {
+    if (!m_link)
+        return;
+    Close();
+    Report(Status::Stopped, 0);
+}
+
+void MicInput::Close() {
+    if (!m_link)
+        return;
+    Link& link = *m_link;
+    pa_threaded_mainloop_lock(link.loop);
+    if (link.retry != nullptr)
+        link.api->time_free(link.retry);
+    link.retry = nullptr;
+    link.DropStream();
+    if (link.context != nullptr) {
+        pa_context_set_state_callback(link.context, nullptr, nullptr);
+        pa_context_disconnect(link.context);
+        pa_context_unref(link.context);
+        link.context = nullptr;
+    }
+    pa_threaded_mainloop_unlock(link.loop);
+    pa_threaded_mainloop_stop(link.loop);
+    pa_threaded_mainloop_free(link.loop);
+    m_link.reset();
+}
+
+void MicInput::MuteUntil(qint64 steadyMs) {
+    if (m_link)
+        m_link->muteUntilMs = std::max(m_link->muteUntilMs.load(), steadyMs + kOutputLatencyMs);
+}
+
+std::string MicInput::SourceName() const {
+    return m_link ? m_link->Name() : std::string();
+}
+
+void MicInput::Report(Status status, unsigned generation) {
+    // What the event thread of a link stopped since posted is no news (0: from here).
+    if (generation != 0 && (!m_link || generation != m_link->generation))
+        return;
+    if (status == m_status)
+        return;
+    m_status = status;
+    if (m_onStatus)
+        m_onStatus(status);
+}
+
+void MicInput::Answer(int key, qint64 onsetMs, unsigned generation) {
+    if (m_link && generation == m_link->generation && m_onPitch)
+        m_onPitch(key, onsetMs);
+}
+
+} // namespace practice::listen

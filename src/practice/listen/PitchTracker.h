@@ -1,0 +1,96 @@
+// The answer heard in a microphone's sound: the first stable pitch after an onset.
+//
+// Fed mono frames at 48000 Hz, in pieces of any size. Each hop of 256 frames (5.3 ms) goes
+// through aubio's pitch detector and its onset detector (high-frequency content). The pitch is
+// YIN ("yinfast", the same difference function computed through the FFT) over a window of 2048
+// frames (42.7 ms): about three periods of C2 (65 Hz), the drill's lowest note, where YIN needs
+// two; the hop keeps onset times and the stable run fine-grained. yinfft was not taken: its
+// spectral weighting heard a pure C2 as D2, and aubio reports no confidence for it.
+//
+// An onset is either the level rising through the gate (a note out of quiet; its time is found
+// back in the samples, where the sound began to stand out of what came before) or, while
+// something sounds already, an attack aubio reports that stands 10 dB above the level before
+// it (a new note over the tail of the last). The answer is the MIDI key that the pitch rounds to
+// over 20 hops in a row (107 ms) above the gate with a confident pitch, steady or swinging as a
+// vibrato does; reported once per note, with the onset's frame. The gate follows the room: it
+// lies 10 dB above the noise floor, the lowest level of the last two seconds' unpitched hops.
+//
+// MuteUntil(frame) keeps onsets before that frame from counting: the program's own note and its
+// tail. The tracker gives the pitch as heard; whether another octave counts is the judge's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace practice::listen {
+
+class PitchTracker {
+public:
+    static constexpr int kSampleRate = 48000;
+    static constexpr int kWindow = 2048;
+    static constexpr int kHop = 256;
+
+    struct Answer {
+        int midiKey = 0;
+        std::int64_t onsetFrame = 0; // of the whole stream fed so far
+        std::int64_t heardFrame = 0; // the end of the hop that made the pitch stable
+    };
+    using AnswerHandler = std::function<void(const Answer&)>;
+
+    explicit PitchTracker(AnswerHandler onAnswer);
+    ~PitchTracker();
+    PitchTracker(const PitchTracker&) = delete;
+    PitchTracker& operator=(const PitchTracker&) = delete;
+
+    // Feeds `count` frames; answers found in them go to the handler at once.
+    void Feed(const float* frames, std::size_t count);
+    // Frames before `frame` start no answer, and one that waits for its pitch is dropped.
+    void MuteUntil(std::int64_t frame);
+
+    std::int64_t FramesFed() const { return m_fed; }
+    // The noise floor and the gate now, in dB of full scale (RMS over one hop).
+    double NoiseFloorDb() const;
+    double GateDb() const;
+
+    static double FramesToMs(std::int64_t frames) { return frames * 1000.0 / kSampleRate; }
+    static std::int64_t MsToFrames(double ms) {
+        return static_cast<std::int64_t>(ms * kSampleRate / 1000.0);
+    }
+
+private:
+    enum class State { Quiet, Waiting, Answered };
+
+    void Hop();
+    std::int64_t OnsetBefore(std::int64_t crossingHopStart) const;
+    double LowestLevelBefore(std::int64_t frame) const;
+    static bool Steady(const std::deque<float>& pitch);
+    void Begin(std::int64_t onsetFrame);
+
+    struct Aubio; // aubio's detectors and their vectors
+    AnswerHandler m_onAnswer;
+    std::unique_ptr<Aubio> m_aubio;
+    std::vector<float> m_hop; // the hop being filled
+
+    std::int64_t m_fed = 0;          // frames fed
+    std::int64_t m_hopStart = 0;     // first frame of the hop in m_in
+    std::int64_t m_muteUntil = 0;    // no onset before this frame
+    std::vector<float> m_history;    // the last kHistory frames, a ring by frame number
+    std::deque<float> m_unpitchedDb; // levels of unpitched hops
+    std::deque<std::pair<std::int64_t, float>> m_levels; // recent hops: start, level
+    bool m_wasAboveGate = false;
+
+    State m_state = State::Quiet;
+    std::int64_t m_onsetFrame = 0;
+    int m_key = 0;
+    int m_run = 0;                  // hops of m_key in a row
+    std::deque<float> m_runPitch;   // the pitch over the last of them
+    int m_lastKey = 0;              // the key answered while the sound lasts
+    std::int64_t m_quietSince = -1; // the first frame under the gate, while it stays so
+};
+
+} // namespace practice::listen

@@ -1,0 +1,272 @@
+// The microphone input on a private PulseAudio: a null sink "mic" whose monitor is the default
+// source is the microphone, and what the test plays into it (paplay -d mic) is what the input
+// hears. Rendered instruments and a made voice give their notes with the onset's time; noise,
+// clicks and speech give nothing; no source, a source that goes away, and the server going
+// away give their statuses, and listening comes back with the source.
+#include "DesktopSession.h"
+#include "PitchTrackerFixture.h"
+#include "practice/listen/MicInput.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+using practice::listen::MicInput;
+using Status = MicInput::Status;
+namespace fs = std::filesystem;
+using listen_test::Instrument;
+using listen_test::KeyName;
+using listen_test::Sequence;
+
+qint64 NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Runs the Qt events until `done` or the time is up; whether it was done.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+struct Heard {
+    int key;
+    qint64 onsetMs;
+    qint64 deliveredMs;
+};
+
+class ListenE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseSessionSound(desktop, {"XDG_RUNTIME_DIR"});
+        AddMicrophone();
+    }
+
+    // The microphone: a null sink whose monitor is the default source, kept running by a silent
+    // stream as a real microphone runs (an idle null sink's monitor delivers nothing).
+    void AddMicrophone() {
+        ASSERT_TRUE(Pactl({"load-module", "module-null-sink", "sink_name=mic", "rate=48000"}));
+        ASSERT_TRUE(Pactl({"set-default-source", "mic.monitor"}));
+        silence =
+            Process({"sh", "-c",
+                     "exec pacat -p -d mic --latency-msec=10 --raw --format=s16le --rate=48000 "
+                     "--channels=1 </dev/zero"},
+                    desktop.Env());
+    }
+    void RemoveMicrophone() {
+        silence.Stop();
+        ASSERT_TRUE(Pactl({"unload-module", "module-null-sink"}));
+    }
+    bool Pactl(std::vector<std::string> args) {
+        args.insert(args.begin(), "pactl");
+        return desktop.Run(args).Succeeded();
+    }
+
+    void Listen(const std::string& source = {}) {
+        mic = std::make_unique<MicInput>(
+            [this](int key, qint64 at) {
+                heard.push_back({key, at, NowMs()});
+            },
+            [this](Status s) { statuses.push_back(s); });
+        mic->Start(source);
+    }
+    bool WaitFor(Status status, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        return PumpUntil([&] { return mic->CurrentStatus() == status; }, timeout);
+    }
+    std::string Statuses() const {
+        std::string out;
+        for (Status s : statuses)
+            out += std::string(practice::listen::Describe(s)) + "; ";
+        return out;
+    }
+
+    // Plays a file into the microphone and lets the input hear it to its end (and a little
+    // after); the steady time just before paplay started.
+    qint64 Play(const fs::path& file) {
+        const qint64 start = NowMs();
+        Process player({"paplay", "-d", "mic", file.string()}, desktop.Env());
+        PumpUntil([&] { return !player.Running(); }, std::chrono::seconds(90));
+        PumpUntil([] { return false; }, std::chrono::milliseconds(1500));
+        return start;
+    }
+
+    fs::path Renders() const { return fs::temp_directory_path() / "solvaret-listen-renders"; }
+
+    DesktopSession desktop;
+    Process silence;
+    std::vector<Heard> heard;
+    std::vector<Status> statuses;
+    std::unique_ptr<MicInput> mic; // last: gone first, before what its handlers fill
+};
+
+// Three notes of each instrument (its lowest, one in the middle, its highest within C2–C6) and
+// of a sung voice, 2 s apart: each heard as its key, the onsets 2 s apart as they were played.
+TEST_F(ListenE2eTest, RenderedNotesAreHeardWithTheirOnsets) {
+    Listen();
+    ASSERT_TRUE(WaitFor(Status::Listening)) << Statuses();
+    EXPECT_EQ(mic->SourceName(), "mic.monitor");
+
+    std::vector<std::pair<std::string, fs::path>> files;
+    std::vector<std::vector<int>> keys;
+    for (const Instrument& instrument : listen_test::Instruments()) {
+        const auto all = listen_test::NaturalKeys(instrument.lowest, instrument.highest);
+        Sequence sequence{.keys = {all.front(), all[all.size() / 2], all.back()}};
+        const fs::path file = listen_test::RenderFile(instrument, sequence, Renders());
+        ASSERT_FALSE(file.empty()) << instrument.name;
+        files.push_back({instrument.name, file});
+        keys.push_back(sequence.keys);
+    }
+    {
+        // A voice: a sawtooth with vibrato, 3C, 4A, 5E.
+        std::vector<float> voice = listen_test::Silence(0.5);
+        for (int key : {48, 69, 76}) {
+            listen_test::Append(voice, listen_test::Tone({.wave = listen_test::Wave::Sawtooth,
+                                                          .midi = double(key),
+                                                          .seconds = 1.0,
+                                                          .rmsDb = -20.0,
+                                                          .vibrato = 0.3}));
+            listen_test::Append(voice, listen_test::Silence(1.0));
+        }
+        const fs::path file = desktop.Dir() / "voice.wav";
+        ASSERT_TRUE(listen_test::WriteWav(file, voice));
+        files.push_back({"voice", file});
+        keys.push_back({48, 69, 76});
+    }
+
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        heard.clear();
+        const qint64 start = Play(files[f].second);
+        const std::string what = files[f].first;
+        ASSERT_EQ(heard.size(), keys[f].size()) << what;
+        for (std::size_t i = 0; i < heard.size(); ++i) {
+            EXPECT_EQ(heard[i].key, keys[f][i])
+                << what << " note " << i << " heard " << KeyName(heard[i].key);
+            // The onset comes before its answer, and not long before.
+            EXPECT_LT(heard[i].onsetMs, heard[i].deliveredMs) << what << " note " << i;
+            EXPECT_LT(heard[i].deliveredMs - heard[i].onsetMs, 1000) << what << " note " << i;
+        }
+        // The first note begins 500 ms into the file: its onset lies after paplay started by
+        // that much, and the server's latency at most later.
+        EXPECT_GE(heard[0].onsetMs, start + 500 - 20) << what;
+        EXPECT_LE(heard[0].onsetMs, start + 500 + 400) << what;
+        // Struck and plucked notes: onsets as far apart as they were played.
+        if (what == "piano" || what == "guitar" || what == "voice") {
+            for (std::size_t i = 1; i < heard.size(); ++i)
+                EXPECT_NEAR(double(heard[i].onsetMs - heard[i - 1].onsetMs), 2000.0, 20.0)
+                    << what << " note " << i;
+        }
+    }
+}
+
+// A minute of room: noise, clicks, speech in English and Japanese, with no note: no answer.
+TEST_F(ListenE2eTest, AMinuteOfNoiseClicksAndSpeechGivesNoAnswer) {
+    const std::vector<float> room = listen_test::RoomSound(60.0, desktop.Dir() / "speech");
+    ASSERT_FALSE(room.empty()) << "espeak-ng did not speak";
+    const fs::path file = desktop.Dir() / "room.wav";
+    ASSERT_TRUE(listen_test::WriteWav(file, room));
+
+    Listen();
+    ASSERT_TRUE(WaitFor(Status::Listening)) << Statuses();
+    Play(file);
+    std::string what;
+    for (const Heard& h : heard)
+        what += KeyName(h.key) + " ";
+    EXPECT_TRUE(heard.empty()) << what;
+    EXPECT_EQ(mic->CurrentStatus(), Status::Listening);
+}
+
+fs::path OneNote(const fs::path& dir, int key) {
+    return listen_test::RenderFile(listen_test::Instruments().front(), Sequence{.keys = {key}},
+                                   dir);
+}
+
+TEST_F(ListenE2eTest, ANamedSourceThatIsNotThereComesWhenItDoes) {
+    Listen("later.monitor");
+    ASSERT_TRUE(WaitFor(Status::NoSource)) << Statuses();
+    ASSERT_TRUE(Pactl({"load-module", "module-null-sink", "sink_name=later", "rate=48000"}));
+    Process feed({"sh", "-c",
+                  "exec pacat -p -d later --latency-msec=10 --raw --format=s16le --rate=48000 "
+                  "--channels=1 </dev/zero"},
+                 desktop.Env());
+    ASSERT_TRUE(WaitFor(Status::Listening, std::chrono::seconds(5))) << Statuses();
+    EXPECT_EQ(mic->SourceName(), "later.monitor");
+    const fs::path note = OneNote(Renders(), 67);
+    Process player({"paplay", "-d", "later", note.string()}, desktop.Env());
+    ASSERT_TRUE(PumpUntil([&] { return !heard.empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(heard[0].key, 67);
+}
+
+TEST_F(ListenE2eTest, ASourceThatGoesAwayIsLostAndListenedToAgainWhenItComesBack) {
+    Listen();
+    ASSERT_TRUE(WaitFor(Status::Listening)) << Statuses();
+    RemoveMicrophone();
+    ASSERT_TRUE(WaitFor(Status::SourceLost)) << Statuses();
+    // Another source is there all along (the monitor of the session's own sink): the input
+    // waits for its microphone rather than listen to a loudspeaker.
+    PumpUntil([] { return false; }, std::chrono::milliseconds(2500));
+    EXPECT_EQ(mic->CurrentStatus(), Status::SourceLost);
+    AddMicrophone();
+    ASSERT_TRUE(WaitFor(Status::Listening, std::chrono::seconds(5))) << Statuses();
+    Play(OneNote(Renders(), 60));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].key, 60);
+}
+
+TEST_F(ListenE2eTest, TheServerGoingAwayAndComingBack) {
+    Listen();
+    ASSERT_TRUE(WaitFor(Status::Listening)) << Statuses();
+    silence.Stop();
+    desktop.KillSoundServer();
+    ASSERT_TRUE(WaitFor(Status::ServerRefused)) << Statuses();
+    desktop.StartSoundServer();
+    AddMicrophone();
+    ASSERT_TRUE(WaitFor(Status::Listening, std::chrono::seconds(5))) << Statuses();
+    Play(OneNote(Renders(), 72));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].key, 72);
+}
+
+TEST_F(ListenE2eTest, NoServerAtTheStartThenOne) {
+    silence.Stop();
+    desktop.KillSoundServer();
+    Listen();
+    ASSERT_TRUE(WaitFor(Status::ServerRefused)) << Statuses();
+    desktop.StartSoundServer();
+    AddMicrophone();
+    ASSERT_TRUE(WaitFor(Status::Listening, std::chrono::seconds(5))) << Statuses();
+    EXPECT_EQ(mic->SourceName(), "mic.monitor");
+}
+
+TEST_F(ListenE2eTest, StopClosesTheSource) {
+    Listen();
+    ASSERT_TRUE(WaitFor(Status::Listening)) << Statuses();
+    const auto recording = [&] {
+        return desktop.Run({"pactl", "list", "short", "source-outputs"}).output;
+    };
+    // The session's own recorder of its sink is one source output; the input is another.
+    const auto lines = [](const std::string& s) { return std::count(s.begin(), s.end(), '\n'); };
+    const auto before = lines(recording());
+    mic->Stop();
+    EXPECT_EQ(mic->CurrentStatus(), Status::Stopped);
+    EXPECT_TRUE(
+        PumpUntil([&] { return lines(recording()) == before - 1; }, std::chrono::seconds(3)));
+}
+
+} // namespace
+} // namespace e2e

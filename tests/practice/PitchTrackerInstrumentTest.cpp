@@ -1,0 +1,74 @@
+// The pitch tracker over instruments rendered by FluidSynth from Debian's General MIDI
+// SoundFont: piano, guitar, flute, violin and a choir's "aah", each over its range within
+// C2–C6, at two levels and with noise 20 dB below.
+#include "PitchTrackerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace listen_test {
+namespace {
+
+struct Case {
+    const char* instrument;
+    double gainDb;
+    bool noisy;
+};
+
+std::filesystem::path RenderDir() {
+    return std::filesystem::temp_directory_path() / "solvaret-listen-renders";
+}
+
+class InstrumentTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(InstrumentTest, EveryNoteIsHeardAtItsOnset) {
+    const Case& c = GetParam();
+    const Instrument* instrument = nullptr;
+    for (const Instrument& i : Instruments())
+        if (std::string(i.name) == c.instrument)
+            instrument = &i;
+    ASSERT_NE(instrument, nullptr);
+    Sequence sequence{.keys = NaturalKeys(instrument->lowest, instrument->highest)};
+    std::vector<float> sound = Render(*instrument, sequence, RenderDir());
+    ASSERT_FALSE(sound.empty()) << "fluidsynth did not render " << c.instrument;
+    const auto onsets = SoundingOnsets(sound, sequence);
+    Scale(sound, c.gainDb);
+    if (c.noisy)
+        Mix(sound, Noise(double(sound.size()) / kRate,
+                         RmsDb(sound, std::size_t(onsets[0]), kRate / 2) - 20.0));
+    const Score score = Judge(sequence.keys, onsets, Track(sound));
+    const std::string failures = ::testing::PrintToString(score.failures);
+    // A note heard as another, in any octave, is a wrong answer: none. A note not heard at all
+    // the learner plays again: one in ten at most. A second answer to one note would answer the
+    // next question: one at most.
+    EXPECT_EQ(score.wrong, 0) << failures;
+    EXPECT_EQ(score.octaveOff, 0) << failures;
+    EXPECT_LE(score.missed * 10, score.notes) << failures;
+    EXPECT_LE(score.extra, 1) << failures;
+    EXPECT_GE(score.right, score.notes - score.notes / 10) << failures;
+    // Struck and plucked notes begin at once: their onset is where the sound begins. A bowed,
+    // blown or sung note swells from nothing, and its onset is where it stands out.
+    if (instrument->struck) {
+        for (std::size_t i = 0; i < score.onsetErrorMs.size(); ++i)
+            EXPECT_NEAR(score.onsetErrorMs[i], 0.0, 20.0) << "answer " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rendered, InstrumentTest,
+                         ::testing::Values(Case{"piano", 0.0, false}, Case{"piano", -24.0, false},
+                                           Case{"piano", 0.0, true}, Case{"guitar", 0.0, false},
+                                           Case{"guitar", -24.0, false}, Case{"guitar", 0.0, true},
+                                           Case{"flute", 0.0, false}, Case{"flute", -24.0, false},
+                                           Case{"flute", 0.0, true}, Case{"violin", 0.0, false},
+                                           Case{"violin", -24.0, false}, Case{"violin", 0.0, true},
+                                           Case{"choir", 0.0, false}, Case{"choir", -24.0, false},
+                                           Case{"choir", 0.0, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.instrument) +
+                                    (info.param.gainDb < 0 ? "Quiet" : "Loud") +
+                                    (info.param.noisy ? "InNoise" : "");
+                         });
+
+} // namespace
+} // namespace listen_test

@@ -1,0 +1,191 @@
+// The pitch tracker over tones made here: the right key at every natural note of the drill, at
+// two levels and in noise; the onset's time; nothing from noise alone; muting.
+#include "PitchTrackerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace listen_test {
+namespace {
+
+struct Case {
+    const char* name;
+    Wave wave;
+    double vibrato;
+    double rmsDb;
+    bool noisy; // white noise 20 dB below the tone throughout
+};
+
+class ToneTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ToneTest, EveryNaturalNoteGivesItsKeyOnceAtItsOnset) {
+    const Case& c = GetParam();
+    std::vector<std::string> failures;
+    for (int key : NaturalKeys()) {
+        std::vector<float> sound = Silence(0.5);
+        Append(sound, Tone({.wave = c.wave,
+                            .midi = double(key),
+                            .seconds = 0.8,
+                            .rmsDb = c.rmsDb,
+                            .vibrato = c.vibrato}));
+        Append(sound, Silence(0.7));
+        if (c.noisy)
+            Mix(sound, Noise(2.0, c.rmsDb - 20.0, unsigned(key)));
+        const auto answers = Track(sound);
+        const std::int64_t onset = kRate / 2;
+        if (answers.size() != 1) {
+            failures.push_back(KeyName(key) + ": " + std::to_string(answers.size()) + " answers");
+            continue;
+        }
+        if (answers[0].midiKey != key)
+            failures.push_back(KeyName(key) + ": heard " + KeyName(answers[0].midiKey));
+        const double error = PitchTracker::FramesToMs(answers[0].onsetFrame - onset);
+        if (std::abs(error) > 20.0)
+            failures.push_back(KeyName(key) + ": onset off by " + std::to_string(error) + " ms");
+    }
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tones, ToneTest,
+                         ::testing::Values(Case{"SineLoud", Wave::Sine, 0.0, -12.0, false},
+                                           Case{"SineQuiet", Wave::Sine, 0.0, -45.0, false},
+                                           Case{"SineInNoise", Wave::Sine, 0.0, -20.0, true},
+                                           Case{"VoiceLoud", Wave::Sawtooth, 0.3, -12.0, false},
+                                           Case{"VoiceQuiet", Wave::Sawtooth, 0.3, -45.0, false},
+                                           Case{"VoiceInNoise", Wave::Sawtooth, 0.3, -20.0, true},
+                                           Case{"QuietVoiceInNoise", Wave::Sawtooth, 0.3, -45.0,
+                                                true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A tone of `midi` after half a second of silence, and the answers to it.
+std::vector<PitchTracker::Answer> AnswersTo(double midi, Wave wave = Wave::Sine) {
+    std::vector<float> sound = Silence(0.5);
+    Append(sound, Tone({.wave = wave, .midi = midi, .vibrato = wave == Wave::Sine ? 0.0 : 0.3}));
+    Append(sound, Silence(0.5));
+    return Track(sound);
+}
+
+TEST(PitchTrackerTest, ASemitoneOffIsAnotherKey) {
+    for (int key : {36, 47, 60, 69, 83}) {
+        for (Wave wave : {Wave::Sine, Wave::Sawtooth}) {
+            for (int off : {-1, 1}) {
+                const auto answers = AnswersTo(key + off, wave);
+                ASSERT_EQ(answers.size(), 1u) << KeyName(key + off);
+                EXPECT_EQ(answers[0].midiKey, key + off) << KeyName(key + off);
+            }
+        }
+    }
+}
+
+TEST(PitchTrackerTest, ATuningOffByLessThanHalfASemitoneIsStillTheKey) {
+    for (double off : {-0.35, 0.35}) {
+        const auto answers = AnswersTo(60 + off);
+        ASSERT_EQ(answers.size(), 1u) << off;
+        EXPECT_EQ(answers[0].midiKey, 60) << off;
+    }
+}
+
+TEST(PitchTrackerTest, HowTheSoundIsCutIntoPiecesChangesNothing) {
+    std::vector<float> sound = Silence(0.3);
+    for (int key : {40, 64, 79}) {
+        Append(sound, Tone({.wave = Wave::Sawtooth, .midi = double(key), .vibrato = 0.3}));
+        Append(sound, Silence(0.6));
+    }
+    const auto whole = Track(sound, sound.size());
+    ASSERT_EQ(whole.size(), 3u);
+    for (std::size_t piece : {1, 255, 256, 257, 4800}) {
+        const auto cut = Track(sound, piece);
+        ASSERT_EQ(cut.size(), whole.size()) << piece;
+        for (std::size_t i = 0; i < cut.size(); ++i) {
+            EXPECT_EQ(cut[i].midiKey, whole[i].midiKey) << piece;
+            EXPECT_EQ(cut[i].onsetFrame, whole[i].onsetFrame) << piece;
+        }
+    }
+}
+
+std::filesystem::path SpeechDir() {
+    return std::filesystem::temp_directory_path() / "solvaret-listen-speech";
+}
+
+// Room sounds: noise, clicks (a knock, a key), speech in two languages. None is a note.
+TEST(PitchTrackerTest, NoiseClicksAndSpeechGiveNoAnswer) {
+    std::vector<float> sound = Noise(3.0, -50.0, 7);
+    const std::vector<float> room = RoomSound(40.0, SpeechDir());
+    ASSERT_FALSE(room.empty()) << "espeak-ng did not speak";
+    Append(sound, room);
+    const auto answers = Track(sound);
+    std::vector<std::string> heard;
+    for (const auto& a : answers)
+        heard.push_back(KeyName(a.midiKey) + " at " +
+                        std::to_string(PitchTracker::FramesToMs(a.onsetFrame)) + " ms");
+    EXPECT_TRUE(answers.empty()) << ::testing::PrintToString(heard);
+}
+
+TEST(PitchTrackerTest, TheGateFollowsTheRoomsNoise) {
+    PitchTracker tracker(nullptr);
+    const std::vector<float> quiet = Noise(3.0, -60.0, 5);
+    tracker.Feed(quiet.data(), quiet.size());
+    EXPECT_NEAR(tracker.NoiseFloorDb(), -60.0, 2.5);
+    const std::vector<float> loud = Noise(3.0, -35.0, 6);
+    tracker.Feed(loud.data(), loud.size());
+    EXPECT_NEAR(tracker.NoiseFloorDb(), -35.0, 2.5);
+    EXPECT_NEAR(tracker.GateDb(), tracker.NoiseFloorDb() + 10.0, 0.01);
+    // A tone standing only 6 dB out of that noise is under the gate.
+    std::vector<float> sound = Noise(2.0, -35.0, 8);
+    Mix(sound, [] {
+        std::vector<float> tone = Silence(0.5);
+        Append(tone, Tone({.midi = 60.0, .rmsDb = -29.0}));
+        return tone;
+    }());
+    int answers = 0;
+    PitchTracker counting([&](const PitchTracker::Answer&) { ++answers; });
+    counting.Feed(loud.data(), loud.size());
+    counting.Feed(sound.data(), sound.size());
+    EXPECT_EQ(answers, 0);
+}
+
+// The program's own note sounds from 0.5 s to 1.3 s and is muted with its tail up to 2 s; the
+// learner's answer comes after.
+TEST(PitchTrackerTest, MutedSoundGivesNoAnswerAndWhatFollowsDoes) {
+    std::vector<float> sound = Silence(0.5);
+    Append(sound, Tone({.wave = Wave::Sawtooth, .midi = 67.0, .seconds = 0.8, .rmsDb = -15.0}));
+    // Its tail, dying away over the mute's end.
+    std::vector<float> tail = Tone(
+        {.wave = Wave::Sawtooth, .midi = 67.0, .seconds = 1.2, .rmsDb = -15.0, .attackMs = 0.0});
+    for (std::size_t i = 0; i < tail.size(); ++i)
+        tail[i] *= float(std::exp(-double(i) / (0.25 * kRate)));
+    Append(sound, tail);
+    const std::int64_t muteEnd = 2 * kRate;
+    // The answer starts while the tail still sounds, 0.5 s after the mute.
+    std::vector<float> answer = Silence(2.5);
+    Append(answer, Tone({.wave = Wave::Sawtooth, .midi = 72.0, .rmsDb = -12.0}));
+    Mix(sound, answer);
+    Append(sound, std::vector<float>(answer.begin() + std::ptrdiff_t(sound.size()), answer.end()));
+
+    const auto unmuted = Track(sound);
+    ASSERT_GE(unmuted.size(), 1u);
+    EXPECT_EQ(unmuted[0].midiKey, 67) << "the program's note is heard when nothing mutes it";
+
+    const auto muted = Track(sound, 480, muteEnd);
+    ASSERT_EQ(muted.size(), 1u);
+    EXPECT_EQ(muted[0].midiKey, 72);
+    EXPECT_NEAR(PitchTracker::FramesToMs(muted[0].onsetFrame), 2500.0, 20.0);
+}
+
+TEST(PitchTrackerTest, MutingDropsAnAnswerThatWaitsForItsPitch) {
+    std::vector<PitchTracker::Answer> answers;
+    PitchTracker tracker([&](const PitchTracker::Answer& a) { answers.push_back(a); });
+    std::vector<float> sound = Silence(0.5);
+    Append(sound, Tone({.midi = 60.0}));
+    // Up to 20 ms after the onset: the pitch is not stable yet.
+    tracker.Feed(sound.data(), std::size_t(kRate / 2 + kRate / 50));
+    tracker.MuteUntil(tracker.FramesFed());
+    tracker.Feed(sound.data() + tracker.FramesFed(),
+                 sound.size() - std::size_t(tracker.FramesFed()));
+    EXPECT_TRUE(answers.empty());
+}
+
+} // namespace
+} // namespace listen_test
