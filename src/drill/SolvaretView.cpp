@@ -99,15 +99,25 @@ void CSolvaretView::LoadSettings() {
     KillTimer(NOTE_TIMER_ID);
     SetTimer(NOTE_TIMER_ID, m_nInterval, nullptr);
     if (m_pNotation) {
-        LoadNotation();
+        LoadNotation(true);
     }
 }
 
-void CSolvaretView::LoadNotation() {
+void CSolvaretView::LoadNotation(bool tellPractice) {
     const bool before = NotationOn();
-    m_pNotation->LoadSettings();
+    const bool picked = m_pNotation->LoadSettings();
     if (NotationOn() != before && m_onResizable) {
         m_onResizable(NotationOn());
+    }
+    if (!tellPractice || !m_pPractice) {
+        return;
+    }
+    // Another note is on the staff now (new choices, or the drill's own picture back): answers
+    // are judged against it from now on.
+    if (picked) {
+        m_pPractice->WrittenShown(m_pNotation->Written());
+    } else if (before && !NotationOn()) {
+        m_pPractice->NoteShown(m_nNote, m_bUpNoteOnly ? kUpperNotes : kAllNotes);
     }
 }
 
@@ -117,7 +127,7 @@ void CSolvaretView::SetPractice(std::unique_ptr<drill::CPractice> practice) {
 
 void CSolvaretView::SetNotation(std::unique_ptr<drill::CStaffNotation> notation) {
     m_pNotation = std::move(notation);
-    LoadNotation();
+    LoadNotation(false); // its first note waits for the first tick, as the drill's own does
 }
 
 void CSolvaretView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {

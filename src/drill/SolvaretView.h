@@ -88,8 +88,9 @@ private:
     bool NotationOn() const { return m_pNotation && m_pNotation->IsOn(); }
     // The repaint in standard notation: its picture, the pause, the sound and the label.
     void DrawNotation(CDC* pDC);
-    // Reads standard notation's settings again and tells the sizing when it turned on or off.
-    void LoadNotation();
+    // Reads standard notation's settings again and tells the sizing when it turned on or off;
+    // with tellPractice, answer mode hears of the note shown when that changed.
+    void LoadNotation(bool tellPractice);
 
     std::function<void(bool)> m_onResizable;
 };

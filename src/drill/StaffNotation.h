@@ -17,8 +17,9 @@ public:
     virtual ~CStaffNotation() = default;
     virtual bool IsOn() const = 0;
     // Reads the settings again (after the view's own, at the first activation and after a
-    // dialog); the samples of every written pitch are loaded the first time it is on.
-    virtual void LoadSettings() = 0;
+    // dialog); the samples of every written pitch are loaded the first time it is on. True when
+    // it is on and the choices changed: a new note of them is shown.
+    virtual bool LoadSettings() = 0;
     // The command of the File menu: the dialog of its choices (the settings are stored there).
     virtual void ShowDialog() = 0;
     // A tick: the next note of the chosen range.

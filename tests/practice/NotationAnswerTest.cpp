@@ -5,6 +5,7 @@
 
 #include "framework/afx_testing.h"
 #include "practice/PracticeSettings.h"
+#include "practice/core/NoteNames.h"
 #include "practice/notation/NotationFactory.h"
 #include "practice/notation/NotationSettings.h"
 #include "practice/notation/StaffNotation.h"
@@ -100,6 +101,39 @@ TEST_F(NotationAnswerTest, ALetterIsJudgedByTheLetterWrittenOnly) {
         EXPECT_FALSE(Mode()->Waiting()) << shown.spelling;
         EXPECT_TRUE(Mode()->SecondLine().startsWith(QString::fromUtf8(u8"○ "))) << shown.spelling;
     }
+}
+
+TEST_F(NotationAnswerTest, NewChoicesShowANewNoteAndItIsTheOneJudged) {
+    StorePractice(notation::kLowKey, 84); // C6 alone
+    StorePractice(notation::kHighKey, 84);
+    Start();
+    Tick();
+    ASSERT_EQ(Shown().letter, 'C');
+    // As the dialog stores them: the bass clef, G2 alone.
+    StorePractice(notation::kClefKey, 2);
+    StorePractice(notation::kLowKey, 43);
+    StorePractice(notation::kHighKey, 43);
+    view->LoadSettings();
+    const drill::WrittenNote shown = Shown();
+    ASSERT_EQ(shown.letter, 'G');
+    EXPECT_TRUE(Mode()->Waiting());
+    PlayKey(shown.key);
+    EXPECT_FALSE(Mode()->Waiting()) << shown.spelling;
+    EXPECT_TRUE(Mode()->SecondLine().startsWith(QString::fromUtf8(u8"○ ")));
+}
+
+TEST_F(NotationAnswerTest, TurnedOffTheDrillsOwnNoteIsTheOneJudged) {
+    StorePractice(notation::kLowKey, 79); // G5 alone; the drill's own note is another letter
+    StorePractice(notation::kHighKey, 79);
+    Start();
+    Tick();
+    ASSERT_NE(practice::LetterOfNote(view->m_nNote), 'G');
+    StorePractice(notation::kNotationKey, 0);
+    view->LoadSettings();
+    EXPECT_TRUE(Mode()->Waiting());
+    TypeLetter(practice::LetterOfNote(view->m_nNote));
+    EXPECT_FALSE(Mode()->Waiting());
+    EXPECT_TRUE(Mode()->SecondLine().startsWith(QString::fromUtf8(u8"○ ")));
 }
 
 TEST_F(NotationAnswerTest, WhileItWaitsTheNoteIsDrawnWithNeitherSoundNorLabel) {

@@ -36,17 +36,18 @@ StaffNotation::~StaffNotation() {
     }
 }
 
-void StaffNotation::LoadSettings() {
+bool StaffNotation::LoadSettings() {
     const Settings read = ReadSettings();
     const bool changed = !(read == m_settings) || m_row.label[0] == '\0';
     m_settings = read;
     if (!m_settings.on) {
-        return;
+        return false;
     }
     LoadSamples();
     if (changed) {
         PickNote(); // the note shown belongs to the range chosen now
     }
+    return changed;
 }
 
 void StaffNotation::LoadSamples() {

@@ -20,7 +20,7 @@ public:
     ~StaffNotation() override;
 
     bool IsOn() const override { return m_settings.on; }
-    void LoadSettings() override;
+    bool LoadSettings() override;
     void ShowDialog() override;
     void PickNote() override;
     drill::WrittenNote Written() const override;
