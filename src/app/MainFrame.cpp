@@ -4,8 +4,6 @@
 #include "practice/notation/NotationSettings.h"
 #include "res/resource.h"
 
-#include <algorithm>
-
 namespace {
 // A kept size beyond this is no size a screen shows: the default is taken.
 constexpr int kLargestKeptSize = 16384;
@@ -37,15 +35,20 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct) {
 void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
     // Outer pixels: caption, menu bar and borders included.
     if (m_bResizable) {
-        // As large as the screen allows (the framework's default), never smaller than pinned.
         RECT outer;
         GetWindowRect(&outer);
         if (IsWindowVisible() && outer.right - outer.left == m_restore.cx &&
             outer.bottom - outer.top == m_restore.cy) {
-            m_restore = {}; // restored: the learner may make it smaller again
+            m_restore = {}; // restored: the learner may resize it from now on
         }
-        lpMMI->ptMinTrackSize = {std::max<LONG>(m_restore.cx, kMainFrameWidth),
-                                 std::max<LONG>(m_restore.cy, kMainFrameHeight)};
+        if (m_restore.cx != 0) {
+            // Held at the kept size, as the pinned size is held, until it is shown at it.
+            lpMMI->ptMaxTrackSize = {m_restore.cx, m_restore.cy};
+            lpMMI->ptMinTrackSize = {m_restore.cx, m_restore.cy};
+        } else {
+            // As large as the screen allows (the framework's default), never below pinned.
+            lpMMI->ptMinTrackSize = {kMainFrameWidth, kMainFrameHeight};
+        }
         CFrameWnd::OnGetMinMaxInfo(lpMMI);
         return;
     }
@@ -72,8 +75,8 @@ void CMainFrame::SetResizable(bool resizable) {
     const int height = int(app->GetProfileInt(kPracticeSection, notation::kHeightKey, 0));
     if (width >= kMainFrameWidth && height >= kMainFrameHeight && width <= kLargestKeptSize &&
         height <= kLargestKeptSize) {
-        // Grown through the least size, which the framework turns into the client's with the
-        // window manager's frame as it knows it, again whenever that changes.
+        // The framework turns the outer size into the client's with the window manager's
+        // frame as it knows it, again whenever that changes.
         m_restore = {width, height};
     }
     RecalcSizeLimits();

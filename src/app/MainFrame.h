@@ -36,7 +36,7 @@ private:
     void SaveSize();
 
     BOOL m_bResizable = FALSE;
-    // The kept size being restored: the least size until the window is shown at it, so that
-    // it comes out right once the window manager's frame is known.
+    // The kept size being restored (0 x 0: none): the window is held at it until it is shown
+    // at it, so that it comes out right once the window manager's frame is known.
     SIZE m_restore{};
 };
