@@ -6,7 +6,8 @@
 #include "res/resource.h"
 
 #include <QComboBox>
-#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 
 #include <algorithm>
 
@@ -53,7 +54,16 @@ AnswerSettings ReadAnswerSettings() {
 
 AnswerSettingsBox::AnswerSettingsBox(QWidget* parent)
     : QGroupBox(Text(IDS_ANSWER_SETTINGS), parent) {
-    auto* layout = new QFormLayout(this);
+    // Two rows of two choices, so that the window grows by little either way.
+    auto* layout = new QGridLayout(this);
+    int placed = 0;
+    const auto addRow = [&](UINT label, QComboBox* box) {
+        const int row = placed / 2;
+        const int column = 2 * (placed % 2);
+        layout->addWidget(new QLabel(Text(label), this), row, column);
+        layout->addWidget(box, row, column + 1, Qt::AlignLeft);
+        ++placed;
+    };
     const AnswerSettings current = ReadAnswerSettings();
 
     QStringList times;
@@ -62,18 +72,18 @@ AnswerSettingsBox::AnswerSettingsBox(QWidget* parent)
     }
     m_answerTime =
         AddChoice(AnswerTimeChoices(), times, unsigned(current.pace.answerMs), kAnswerTime);
-    layout->addRow(Text(IDS_ANSWER_TIME), m_answerTime);
+    addRow(IDS_ANSWER_TIME, m_answerTime);
 
     QStringList delays;
     for (unsigned ms : NextDelayChoices()) {
         delays << Seconds(ms);
     }
     m_nextDelay = AddChoice(NextDelayChoices(), delays, current.pace.nextMs, kNextDelay);
-    layout->addRow(Text(IDS_ANSWER_NEXT_DELAY), m_nextDelay);
+    addRow(IDS_ANSWER_NEXT_DELAY, m_nextDelay);
 
     m_keys = AddChoice({0, 1}, {Text(IDS_ANSWER_KEYS_LETTERS), Text(IDS_ANSWER_KEYS_DOREMI)},
                        unsigned(current.keys), kAnswerKeys);
-    layout->addRow(Text(IDS_ANSWER_KEYS), m_keys);
+    addRow(IDS_ANSWER_KEYS, m_keys);
 }
 
 QComboBox* AnswerSettingsBox::AddChoice(const std::vector<unsigned>& values,
