@@ -52,10 +52,10 @@ AnswerSettings ReadAnswerSettings() {
     return settings;
 }
 
-AnswerSettingsBox::AnswerSettingsBox(QWidget* parent)
-    : QGroupBox(Text(IDS_ANSWER_SETTINGS), parent) {
-    // Two rows of two choices, so that the window grows by little either way.
+AnswerSettingsBox::AnswerSettingsBox(QWidget* parent) : QWidget(parent) {
+    // Two rows of two choices, without a frame, so that the window grows by little either way.
     auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     int placed = 0;
     const auto addRow = [&](UINT label, QComboBox* box) {
         const int row = placed / 2;

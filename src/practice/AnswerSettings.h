@@ -1,13 +1,13 @@
 // Answer mode's own settings, in [Practice]: the time to answer, the delay
 // before the next note and the answer keys; a stored value the program does
-// not offer reads as the default. The record window sets them in a small group
-// of three choices (AnswerSettingsBox), each kept as soon as it is chosen.
+// not offer reads as the default. The record window sets them with three
+// choices in two rows (AnswerSettingsBox), each kept as soon as it is chosen.
 #pragma once
 
 #include "practice/core/AnswerSession.h"
 #include "practice/core/NoteNames.h"
 
-#include <QGroupBox>
+#include <QWidget>
 
 #include <functional>
 #include <vector>
@@ -28,7 +28,7 @@ std::vector<unsigned> NextDelayChoices();
 // The settings as stored, each one the program does not offer as its default.
 AnswerSettings ReadAnswerSettings();
 
-class AnswerSettingsBox : public QGroupBox {
+class AnswerSettingsBox : public QWidget {
 public:
     explicit AnswerSettingsBox(QWidget* parent);
     // Runs after a choice was made and kept.

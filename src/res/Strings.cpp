@@ -68,8 +68,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_PRACTICE_HINT_LETTERS_MIDI, u8"鍵盤かcdefgabで回答"},
     {IDS_PRACTICE_HINT_DOREMI, u8"ドレミ（drmfslt）で回答"},
     {IDS_PRACTICE_HINT_DOREMI_MIDI, u8"鍵盤かドレミで回答"},
-    // The record window's group of answer mode's settings.
-    {IDS_ANSWER_SETTINGS, u8"答え方"},
+    // Answer mode's settings in the record window.
     {IDS_ANSWER_TIME, u8"答える時間"},
     {IDS_ANSWER_NEXT_DELAY, u8"次の音まで"},
     {IDS_ANSWER_KEYS, u8"答えのキー"},
