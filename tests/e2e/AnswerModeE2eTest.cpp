@@ -28,26 +28,6 @@ char LetterOfNote(int note) {
     return "cbagfed"[(note - 1) % 7];
 }
 
-// The dark pixels of the view's rows from y0 to y1 (the label's second line: 142..).
-bool DarkRows(const Image& shot, Point origin, int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-        for (int x = 20; x < 120; ++x) {
-            if (DarkInView(shot, origin, x, y)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// The label's own line and the line under it (the hint, the answer's line).
-bool LabelLine(const Image& shot, Point origin) {
-    return DarkRows(shot, origin, 125, 139);
-}
-bool SecondLine(const Image& shot, Point origin) {
-    return DarkRows(shot, origin, 139, 152);
-}
-
 // From the first picture of the window on, the note waits with no label (only the hint under
 // it) however long the drill's interval is, until the right letter brings its label.
 TEST(AnswerModeE2e, TheFirstNoteWaitsWithoutItsLabelAndALetterKeyBringsIt) {
@@ -69,13 +49,13 @@ TEST(AnswerModeE2e, TheFirstNoteWaitsWithoutItsLabelAndALetterKeyBringsIt) {
         origin = FindViewOrigin(shot);
         if (origin) {
             ++pictures;
-            ASSERT_FALSE(LabelLine(shot, *origin))
+            ASSERT_FALSE(LabelLineShown(shot, *origin))
                 << "a label before the answer, picture " << pictures << "\n"
                 << SolvaretLog(desktop);
             if (const auto shown = NoteShown(shot, *origin)) {
                 EXPECT_TRUE(!note || *note == *shown) << "the interval brought another note";
                 note = shown;
-                EXPECT_TRUE(SecondLine(shot, *origin)) << "the hint under the note";
+                EXPECT_TRUE(SecondLineShown(shot, *origin)) << "the hint under the note";
             }
         }
         std::this_thread::sleep_for(50ms);
@@ -87,7 +67,7 @@ TEST(AnswerModeE2e, TheFirstNoteWaitsWithoutItsLabelAndALetterKeyBringsIt) {
         std::this_thread::sleep_for(25ms);
         shot = window->Capture();
         origin = FindViewOrigin(shot);
-        answered = origin && LabelLine(shot, *origin) && SecondLine(shot, *origin);
+        answered = origin && LabelLineShown(shot, *origin) && SecondLineShown(shot, *origin);
     }
     EXPECT_TRUE(answered) << "no label with its second line after the right letter\n"
                           << window->Describe() << SolvaretLog(desktop);
@@ -178,8 +158,8 @@ TEST(AnswerModeE2e, NoRowWhileTheOptionsDialogIsOpen) {
     const std::optional<Point> origin = FindViewOrigin(shot);
     ASSERT_TRUE(origin) << "no staff after the dialog\n" << window->Describe();
     EXPECT_FALSE(NoteShown(shot, *origin)) << "a note while paused";
-    EXPECT_FALSE(LabelLine(shot, *origin));
-    EXPECT_TRUE(SecondLine(shot, *origin)) << "the pause's line";
+    EXPECT_FALSE(LabelLineShown(shot, *origin));
+    EXPECT_TRUE(SecondLineShown(shot, *origin)) << "the pause's line";
     app.Stop();
     const std::vector<std::string> inputs = RecordedInputs(RecordOf(desktop));
     // The first note came at once and waited when the dialog opened: it alone is recorded.
