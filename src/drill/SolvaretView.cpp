@@ -68,24 +68,30 @@ void CSolvaretView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
 
 void CSolvaretView::OnTimer(UINT_PTR nIDEvent) {
     KillTimer(NOTE_TIMER_ID);
+    // In answer mode the next note follows the answer, at the mode's own pace.
+    const bool answering = m_pPractice && m_pPractice->IsOn();
+    if (answering && !m_pPractice->WantsNote()) {
+        CView::OnTimer(nIDEvent);
+        return;
+    }
     if (NotationOn()) {
+        // Standard notation picks from its own range, and answer mode judges it as written.
         m_pNotation->PickNote();
         if (m_pPractice) {
             m_pPractice->WrittenShown(m_pNotation->Written());
         }
-        InvalidateRect(nullptr, TRUE);
-        SetTimer(NOTE_TIMER_ID, m_nInterval, nullptr);
-        CView::OnTimer(nIDEvent);
-        return;
-    }
-    const int count = m_bUpNoteOnly ? kUpperNotes : kAllNotes;
-    const int pick = m_pPractice ? m_pPractice->PickNote(count) : 0;
-    m_nNote = pick != 0 ? pick : std::rand() % count + 1;
-    if (m_pPractice) {
-        m_pPractice->NoteShown(m_nNote, count);
+    } else {
+        const int count = m_bUpNoteOnly ? kUpperNotes : kAllNotes;
+        const int pick = m_pPractice ? m_pPractice->PickNote(count) : 0;
+        m_nNote = pick != 0 ? pick : std::rand() % count + 1;
+        if (m_pPractice) {
+            m_pPractice->NoteShown(m_nNote, count);
+        }
     }
     InvalidateRect(nullptr, TRUE);
-    SetTimer(NOTE_TIMER_ID, m_nInterval, nullptr);
+    if (!answering) {
+        SetTimer(NOTE_TIMER_ID, m_nInterval, nullptr);
+    }
     CView::OnTimer(nIDEvent);
 }
 
@@ -109,11 +115,11 @@ void CSolvaretView::LoadNotation(bool tellPractice) {
     if (NotationOn() != before && m_onResizable) {
         m_onResizable(NotationOn());
     }
-    if (!tellPractice || !m_pPractice) {
+    if (!tellPractice || !m_pPractice || !m_pPractice->IsOn() || !m_pPractice->Waiting()) {
         return;
     }
-    // Another note is on the staff now (new choices, or the drill's own picture back): answers
-    // are judged against it from now on.
+    // Another note is on the staff now (new choices, or the drill's own picture back) while
+    // answer mode waits: answers are judged against it from now on.
     if (picked) {
         m_pPractice->WrittenShown(m_pNotation->Written());
     } else if (before && !NotationOn()) {
@@ -137,8 +143,19 @@ void CSolvaretView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     CView::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
+void CSolvaretView::OnLButtonDown(UINT nFlags, POINT point) {
+    if (m_pPractice) {
+        m_pPractice->Click();
+    }
+    CView::OnLButtonDown(nFlags, point);
+}
+
 void CSolvaretView::StartTick(UINT ms) {
     SetTimer(NOTE_TIMER_ID, ms, nullptr);
+}
+
+void CSolvaretView::StopTick() {
+    KillTimer(NOTE_TIMER_ID);
 }
 
 void CSolvaretView::Redraw() {

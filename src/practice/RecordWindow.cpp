@@ -1,6 +1,7 @@
 #include "practice/RecordWindow.h"
 
 #include "framework/afxwin.h"
+#include "practice/AnswerSettings.h"
 #include "practice/CsvExport.h"
 #include "practice/PracticeCommon.h"
 #include "practice/PracticeSettings.h"
@@ -68,6 +69,8 @@ RecordWindow::RecordWindow(Record& record, const NoteStats& stats,
     row->addStretch(1);
     row->addWidget(m_export);
     layout->addLayout(row);
+    m_settings = new AnswerSettingsBox(this);
+    layout->addWidget(m_settings);
     ShowStats();
     ShowSession();
 

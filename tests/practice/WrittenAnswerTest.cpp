@@ -52,7 +52,7 @@ TEST_P(WrittenAnswerTest, IsJudgedByTheKeyThatSoundsOrTheLetterWritten) {
     FakeClock clock;
     AnswerSession session(clock);
     // Note 15 (4C) as the drill's number: the written note, not it, is judged.
-    session.Show(15, 29, 1000, c.written);
+    session.Show(15, 29, c.written);
     const Reaction reaction = session.Take(c.answer);
     EXPECT_EQ(reaction.kind, c.right ? Reaction::Kind::Right : Reaction::Kind::Wrong) << c.shown;
 }
@@ -62,22 +62,25 @@ INSTANTIATE_TEST_SUITE_P(Notes, WrittenAnswerTest, testing::ValuesIn(kCases));
 TEST(WrittenAnswer, TheRowKeepsTheWrittenNoteAndWithoutOneTheNaturalIsJudged) {
     FakeClock clock;
     AnswerSession session(clock);
-    session.Show(0, 29, 1000, Written{66, 'F', "F#4", 1, 2});
+    session.Show(0, 29, Written{66, 'F', "F#4", 1, 2});
     const Reaction right = session.Take(Answer::Key(66, 5));
-    ASSERT_TRUE(right.resolution.has_value());
-    EXPECT_EQ(right.resolution->row.note, 0);
-    EXPECT_EQ(right.resolution->row.written.spelling, "F#4");
-    EXPECT_EQ(right.resolution->row.written.clef, 1);
-    EXPECT_EQ(right.resolution->row.written.keySignature, 2);
+    ASSERT_EQ(right.kind, Reaction::Kind::Right);
+    ASSERT_EQ(right.outcome.rows.size(), 1u);
+    const practice::ShownNote& row = right.outcome.rows.back();
+    EXPECT_EQ(row.note, 0);
+    EXPECT_EQ(row.written.spelling, "F#4");
+    EXPECT_EQ(row.written.clef, 1);
+    EXPECT_EQ(row.written.keySignature, 2);
 
     // The drill's own note 15 is 4C: key 60 and the letter C, no spelling.
-    session.Show(15, 29, 1000);
+    session.Show(15, 29);
     EXPECT_EQ(session.Take(Answer::Key(61, 5)).kind, Reaction::Kind::Wrong);
     const Reaction natural = session.Take(Answer::Key(60, 6));
-    ASSERT_TRUE(natural.resolution.has_value());
-    EXPECT_EQ(natural.resolution->row.written.key, 60);
-    EXPECT_EQ(natural.resolution->row.written.letter, 'C');
-    EXPECT_TRUE(natural.resolution->row.written.spelling.empty());
+    ASSERT_EQ(natural.kind, Reaction::Kind::Right);
+    ASSERT_FALSE(natural.outcome.rows.empty());
+    EXPECT_EQ(natural.outcome.rows.back().written.key, 60);
+    EXPECT_EQ(natural.outcome.rows.back().written.letter, 'C');
+    EXPECT_TRUE(natural.outcome.rows.back().written.spelling.empty());
 }
 
 } // namespace
