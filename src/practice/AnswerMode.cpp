@@ -61,7 +61,7 @@ void AnswerMode::OpenRecord() {
     if (!m_record.Open(Record::DefaultPath())) {
         return;
     }
-    AddToStats(m_stats, m_record.All());
+    AddToStats(m_stats, m_record.Recent());
 }
 
 int AnswerMode::PickNote(int count) {

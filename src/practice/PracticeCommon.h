@@ -29,10 +29,13 @@ inline Showing ShowingOf(const RecordRow& row) {
     return Showing{row.right, row.ms < 0 ? std::nullopt : std::optional<int>(row.ms)};
 }
 
-// Adds the record's rows, oldest first, to the statistics: the one way they are built from it.
+// Adds the record's rows, oldest first, to the statistics, leaving absent rows out: the one way
+// they are built from it.
 inline void AddToStats(NoteStats& stats, const std::vector<RecordRow>& rows) {
     for (const RecordRow& row : rows) {
-        stats.Add(row.note, ShowingOf(row));
+        if (!row.absent) {
+            stats.Add(row.note, ShowingOf(row));
+        }
     }
 }
 

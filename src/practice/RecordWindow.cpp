@@ -91,14 +91,14 @@ RecordWindow::~RecordWindow() {
 void RecordWindow::ShowAndRaise(QWidget* drillWindow) {
     if (!m_read) {
         m_read = true;
-        const std::vector<RecordRow> rows = m_record.All();
-        m_plot->SetRows(rows);
-        for (const RecordRow& row : rows) {
-            if (!row.absent && row.timeUtc >= m_sessionStart) {
-                m_session.Add(row);
+        m_plot->Load(m_record, m_sessionStart, [this](const std::vector<RecordRow>& rows) {
+            for (const RecordRow& row : rows) {
+                if (!row.absent && row.timeUtc >= m_sessionStart) {
+                    m_session.Add(row);
+                }
             }
-        }
-        ShowSession();
+            ShowSession();
+        });
     }
     ShowStats();
     if (!isVisible()) {
@@ -118,7 +118,7 @@ void RecordWindow::RowAdded(const RecordRow& row) {
         return; // the first showing reads it with the rest
     }
     m_plot->RowAdded(row);
-    if (!row.absent && row.timeUtc >= m_sessionStart) {
+    if (!m_plot->Loading() && !row.absent && row.timeUtc >= m_sessionStart) {
         m_session.Add(row);
         ShowSession();
     }

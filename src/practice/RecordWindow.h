@@ -2,8 +2,9 @@
 // the 29 notes coloured by how each has gone lately, the legend of its
 // colours, the three weakest notes, this session's figures, the plot of the
 // share of right answers and the median time, the CSV export and the check
-// box that shows weak notes more often. It reads the record once, when first
-// shown, and then follows each new row. Its place and size are kept.
+// box that shows weak notes more often. It reads the record once, off the
+// interface's thread, right after it first shows, and then follows each new
+// row. Its place and size are kept.
 #pragma once
 
 #include "practice/NoteStats.h"
@@ -37,7 +38,7 @@ public:
                  std::function<void(bool)> onWeakNotesChanged, const QDateTime& sessionStart);
     ~RecordWindow() override;
 
-    // Reads the record the first time; shows the window in front, opening it
+    // Starts reading the record the first time; shows the window in front, opening it
     // beside drillWindow (never under it) on the available screen.
     void ShowAndRaise(QWidget* drillWindow);
     // A new row, already counted in the stats.

@@ -103,7 +103,8 @@ protected:
         view->OnPracticeRecord();
         practice::RecordWindow* window = Mode()->Window();
         if (window != nullptr) {
-            testing_support::PumpUntil([&] { return window->isVisible(); }, 2000);
+            testing_support::PumpUntil(
+                [&] { return window->isVisible() && !window->PlotView()->Loading(); }, 2000);
         }
         return window;
     }
@@ -258,7 +259,8 @@ protected:
             record, stats, [this](bool on) { weakCalls.push_back(on); },
             sessionStart.isValid() ? sessionStart : QDateTime::currentDateTimeUtc().addYears(-10));
         window->ShowAndRaise(drill.get());
-        testing_support::PumpUntil([&] { return window->isVisible(); }, 2000);
+        testing_support::PumpUntil(
+            [&] { return window->isVisible() && !window->PlotView()->Loading(); }, 2000);
         return *window;
     }
     practice::RecordPlotView& Plot() { return *window->PlotView(); }
