@@ -176,7 +176,12 @@ void RecordWindow::moveEvent(QMoveEvent* event) {
 }
 
 void RecordWindow::Export() {
-    ExportCsv(this, m_record);
+    if (m_exporting && m_exporting->Running()) {
+        return; // one export at a time; its progress dialog is up
+    }
+    if (std::unique_ptr<CsvExportJob> job = ExportCsv(this, m_record)) {
+        m_exporting = std::move(job);
+    }
 }
 
 void RecordWindow::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,7 @@
 // row. Its place and size are kept.
 #pragma once
 
+#include "practice/CsvExport.h"
 #include "practice/NoteStats.h"
 #include "practice/Record.h"
 #include "practice/RecordFigures.h"
@@ -45,8 +46,10 @@ public:
     void RowAdded(const RecordRow& row);
     // A line for messages such as the one of a missing MIDI system; empty hides it.
     void SetStatusLine(const QString& text);
-    // Asks for a file and writes the CSV there.
+    // Asks for a file and writes the CSV there, off the interface's thread.
     void Export();
+    // The export last started, running or done; none before the first.
+    CsvExportJob* Exporting() const { return m_exporting.get(); }
 
     QCheckBox* WeakNotesBox() const { return m_weak; }
     QPushButton* ExportButton() const { return m_export; }
@@ -88,6 +91,7 @@ private:
     RecordPlotView* m_plot = nullptr;
     QCheckBox* m_weak = nullptr;
     QPushButton* m_export = nullptr;
+    std::unique_ptr<CsvExportJob> m_exporting;
 };
 
 } // namespace practice
