@@ -165,9 +165,15 @@ CsvExportJob::CsvExportJob(QWidget* parent, const Record& record, const QString&
                                    }
                                    return true;
                                }};
-            outcome = SaveCsv(path, rows, [this, &view](std::size_t done, std::size_t total) {
-                QMetaObject::invokeMethod(
-                    this, [this, done, total] { Progressed(done, total); }, Qt::QueuedConnection);
+            std::size_t shown = 0; // hundredths of the rows shown in the dialog
+            outcome = SaveCsv(path, rows, [&, this](std::size_t done, std::size_t total) {
+                if (const std::size_t part = done * 100 / std::max<std::size_t>(total, 1);
+                    part != shown) {
+                    shown = part;
+                    QMetaObject::invokeMethod(
+                        this, [this, done, total] { Progressed(done, total); },
+                        Qt::QueuedConnection);
+                }
                 if (StepHook()) {
                     StepHook()(done);
                 }

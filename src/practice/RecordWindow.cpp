@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMoveEvent>
@@ -29,6 +30,10 @@ QMargins FrameOf(const QWidget* window) {
     return {client.left() - frame.left(), client.top() - frame.top(),
             frame.right() - client.right(), frame.bottom() - client.bottom()};
 }
+
+// Posted after the drill window's paint request, which the framework posts at low priority as
+// Windows does: this window's repaint for a new row follows the answer on screen.
+const QEvent::Type kPaintAfterDrill = QEvent::Type(QEvent::registerEventType());
 
 } // namespace
 
@@ -113,6 +118,7 @@ void RecordWindow::ShowAndRaise(QWidget* drillWindow) {
 }
 
 void RecordWindow::RowAdded(const RecordRow& row) {
+    PaintAfterDrill();
     ShowStats();
     if (!m_read) {
         return; // the first showing reads it with the rest
@@ -122,6 +128,22 @@ void RecordWindow::RowAdded(const RecordRow& row) {
         m_session.Add(row);
         ShowSession();
     }
+}
+
+void RecordWindow::PaintAfterDrill() {
+    if (!isVisible() || !updatesEnabled()) {
+        return;
+    }
+    setUpdatesEnabled(false);
+    QCoreApplication::postEvent(this, new QEvent(kPaintAfterDrill), Qt::LowEventPriority - 1);
+}
+
+bool RecordWindow::event(QEvent* event) {
+    if (event->type() == kPaintAfterDrill) {
+        setUpdatesEnabled(true); // repaints what changed meanwhile
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void RecordWindow::SetStatusLine(const QString& text) {

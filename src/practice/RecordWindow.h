@@ -61,6 +61,7 @@ public:
     QLabel* StatusLine() const { return m_status; }
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
@@ -72,6 +73,8 @@ private:
     void Place(std::optional<QPoint> from);
     void ShowStats();
     void ShowSession();
+    // Holds this window's repaint until the drill window's paint is through.
+    void PaintAfterDrill();
 
     Record& m_record;
     const NoteStats& m_stats;
