@@ -249,8 +249,11 @@ private:
             }
             doneMs = Ms(Clock::now() - t0);
         });
-        drill.Xdotool({"windowactivate", "--sync", "%w"});
+        std::this_thread::sleep_for(600ms); // the progress dialog shows after 300 ms
         while (doneMs < 0) {
+            // The file dialog gives the focus back to the record window when it closes, and the
+            // progress dialog takes it when it shows: the keys go to the drill window again.
+            drill.Xdotool({"windowactivate", "--sync", "%w"});
             const std::optional<double> ms = bench::AnswerByLetter(grab);
             if (ms && doneMs < 0) {
                 answers.push_back(*ms);
