@@ -1,7 +1,8 @@
 // The CSV export: local times with their offset, each note's name and MIDI
 // key as the drill shows them, the absent mark; the proposed name in the
 // Documents folder and ".csv" added; a FIFO or folder refused without being
-// opened; a failed or cancelled export leaving the earlier file whole.
+// opened; a failed or cancelled export leaving the earlier file whole, also one cancelled from
+// its progress dialog while its thread writes.
 #include "FileSizeLimit.h"
 #include "MadeRows.h"
 #include "PracticeFixture.h"

@@ -1,6 +1,7 @@
 // The record on its own: schema version and WAL, migration of an older file,
 // a damaged file renamed aside, every committed row kept through a kill -9,
-// and a row kept while another connection holds the lock.
+// a row kept while another connection holds the lock, and each note's last rows, which the
+// statistics start from, giving what every row gives.
 #include "practice/Record.h"
 #include "MadeRows.h"
 

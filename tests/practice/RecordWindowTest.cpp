@@ -1,9 +1,9 @@
 // The record window: noteheads coloured by a made-up record, with clefs, names and the legend of
 // their colours; the weakest notes and this session's line; the plot in each of its ranges with
-// round ticks; the updates from a new row; the CSV written and read back; the weak-notes check
-// box; and where the window opens: clear of the drill window, on the screen, at its kept place.
-// The program runs a second time with QT_SCALE_FACTOR=2: every picture is read through the
-// device-pixel ratio of its grab.
+// round ticks; the updates from a new row, equal to a fresh read of the record; the CSV written and
+// read back; the weak-notes check box; and where the window opens: clear of the drill window, on
+// the screen, at its kept place. The program runs a second time with QT_SCALE_FACTOR=2: every
+// picture is read through the device-pixel ratio of its grab.
 #include "MadeRows.h"
 #include "PracticeFixture.h"
 
