@@ -88,10 +88,11 @@ void CSolvaretView::OnDraw(CDC* pDC) {
 
 void CSolvaretView::DrawNotation(CDC* pDC) {
     // As the drill's own repaint: the note, then after the pause its sound and its label.
-    m_pNotation->Draw(pDC);
-    if (m_pPractice && m_pPractice->IsOn()) {
+    const bool answering = m_pPractice && m_pPractice->IsOn();
+    const drill::AnswerLines lines = answering ? m_pPractice->Lines() : drill::AnswerLines{};
+    m_pNotation->Draw(pDC, lines.note); // the note may be away (a pause)
+    if (answering) {
         // As in the drill's own picture: the answer part, sound and label when it came.
-        const drill::AnswerLines lines = m_pPractice->Lines();
         m_pNotation->DrawLabel(pDC, m_bWordOn && lines.label ? m_pNotation->Row().label : nullptr,
                                lines.second.empty() ? nullptr : lines.second.c_str());
         return;

@@ -26,8 +26,8 @@ public:
     virtual void PickNote() = 0;
     // The note shown now, as answer mode judges and records it.
     virtual WrittenNote Written() const = 0;
-    // The staff, the clef, the key signature and the note, filling the view.
-    virtual void Draw(CDC* pDC) = 0;
+    // The staff, the clef, the key signature and (with note) the note, filling the view.
+    virtual void Draw(CDC* pDC, bool note) = 0;
     // The note's label as written and its sound.
     virtual const NoteEntry& Row() const = 0;
     // Text in the label's place (and a second line in the place of answers).

@@ -10,6 +10,7 @@
 #include "practice/notation/NotationSettings.h"
 #include "practice/notation/StaffNotation.h"
 
+#include <QDialog>
 #include <QImage>
 #include <QString>
 
@@ -37,19 +38,18 @@ protected:
         view->SetNotation(notation::CreateStaffNotation(*view));
     }
     drill::WrittenNote Shown() const { return view->m_pNotation->Written(); }
-    // Whether the label's box of the last repaint holds any dark pixel.
-    bool LabelDrawn() const {
+    // Dark pixels in the label's box of the last repaint (a low note may reach into it too).
+    int LabelInk() const {
         const QRect box =
             dynamic_cast<notation::StaffNotation&>(*view->m_pNotation).LastLayout().label;
         const QImage image = Surface();
+        int ink = 0;
         for (int y = box.top(); y <= box.bottom(); ++y) {
             for (int x = box.left(); x <= box.right(); ++x) {
-                if (qGray(image.pixel(x, y)) < 128) {
-                    return true;
-                }
+                ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
             }
         }
-        return false;
+        return ink;
     }
 };
 
@@ -61,6 +61,7 @@ TEST_F(NotationAnswerTest, TheKeyThatSoundsIsRightAndBringsTheWrittenNotesSoundA
         ASSERT_TRUE(Mode()->Waiting());
         const drill::WrittenNote shown = Shown();
         shownNotes.push_back(shown);
+        const int inkWaiting = LabelInk();
         kbgm_recorder::Reset();
         PlayKey(shown.key + 1); // a semitone off is wrong
         EXPECT_TRUE(Mode()->Waiting()) << shown.spelling;
@@ -72,7 +73,7 @@ TEST_F(NotationAnswerTest, TheKeyThatSoundsIsRightAndBringsTheWrittenNotesSoundA
         EXPECT_EQ(std::uint32_t(plays[0].args[0]), view->m_pNotation->Row().sound);
         EXPECT_NE(view->m_pNotation->Row().sound, 0u);
         view->UpdateWindow();
-        EXPECT_TRUE(LabelDrawn()) << shown.spelling;
+        EXPECT_GT(LabelInk(), inkWaiting) << shown.spelling;
     }
     // Each row keeps the note as written; the first answer was the wrong key.
     const auto rows = RowsOnDisk();
@@ -140,11 +141,58 @@ TEST_F(NotationAnswerTest, WhileItWaitsTheNoteIsDrawnWithNeitherSoundNorLabel) {
     Start();
     Tick();
     kbgm_recorder::Reset();
-    view->UpdateWindow();
     view->InvalidateRect(nullptr, TRUE);
     view->UpdateWindow();
     EXPECT_TRUE(CallsOf("KBGMPlay").empty());
-    EXPECT_FALSE(LabelDrawn());
+    // The label's box holds what the picture alone puts there (a clef's tail, a low note).
+    const int inkWaiting = LabelInk();
+    view->GetPaintSurface()->fill(Qt::white);
+    view->m_pNotation->Draw(nullptr, true);
+    EXPECT_EQ(inkWaiting, LabelInk());
+    // Answered, the label comes.
+    PlayKey(Shown().key);
+    view->UpdateWindow();
+    EXPECT_GT(LabelInk(), inkWaiting);
+}
+
+TEST_F(NotationAnswerTest, PausedBehindADialogTheStaffIsShownWithoutTheNote) {
+    Start();
+    Tick();
+    ASSERT_TRUE(Mode()->Waiting());
+    // Dark pixels right of the key signature, the staff lines' rows and the texts' boxes left
+    // out: the note, its ledger lines and its accidental.
+    const auto noteInk = [this] {
+        const notation::Layout& layout =
+            dynamic_cast<notation::StaffNotation&>(*view->m_pNotation).LastLayout();
+        const QImage image = Surface();
+        const int width = view->GetWidget()->width();
+        int ink = 0;
+        for (int y = 0; y < view->GetWidget()->height(); ++y) {
+            int row = 0;
+            for (int x = 0; x < width; ++x) {
+                row += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            }
+            if (row >= width * 6 / 10 || layout.label.contains(layout.label.left(), y) ||
+                layout.secondLine.contains(layout.secondLine.left(), y)) {
+                continue;
+            }
+            for (int x = layout.accidentalX; x < width; ++x) {
+                ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            }
+        }
+        return ink;
+    };
+    EXPECT_GT(noteInk(), 0);
+    bool checked = false;
+    modals.Then([&](QWidget* dialog) {
+        ASSERT_TRUE(testing_support::PumpUntil([&] { return Mode()->Paused(); }, 1000));
+        view->UpdateWindow();
+        EXPECT_EQ(noteInk(), 0);
+        checked = true;
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    view->OnNotation();
+    EXPECT_TRUE(checked);
 }
 
 } // namespace

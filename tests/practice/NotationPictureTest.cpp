@@ -50,6 +50,7 @@ bool Dark(const QImage& image, int x, int y) {
 // the first row of each group and its thickness.
 struct Band {
     int top, rows;
+    friend bool operator==(const Band&, const Band&) = default;
 };
 std::vector<Band> StaffLines(const QImage& image) {
     std::vector<Band> lines;
@@ -180,6 +181,27 @@ TEST_P(NotationPictureTest, StaffClefNoteAndLedgerLinesAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Clefs, NotationPictureTest,
                          testing::Combine(testing::ValuesIn(kPictures), testing::Values(1, 2)));
+
+TEST(NotationPictureTest, WithoutTheNoteTheStaffClefAndKeyAlone) {
+    for (const PictureCase& c : kPictures) {
+        notation::Picture picture{c.clef, notation::DefaultRange(c.clef), std::abs(c.key), c.key,
+                                  c.note};
+        const Drawn with = Draw(picture, kViewSize, 1);
+        picture.showNote = false;
+        const Drawn without = Draw(picture, kViewSize, 1);
+        const std::vector<Band> lines = StaffLines(without.image);
+        ASSERT_EQ(lines, StaffLines(with.image));
+        // Nothing from the accidental's place to the right edge but the staff lines.
+        const QRect noteColumn(QPoint(without.layout.accidentalX, 0),
+                               QPoint(kViewSize.width() - 1, kViewSize.height() - 1));
+        EXPECT_GT(InkIn(with.image, noteColumn, lines), 0);
+        EXPECT_EQ(InkIn(without.image, noteColumn, lines), 0);
+        // The clef and the key signature as with the note.
+        const QRect front(QPoint(0, 0),
+                          QPoint(without.layout.accidentalX - 1, kViewSize.height() - 1));
+        EXPECT_EQ(InkIn(without.image, front, lines), InkIn(with.image, front, lines));
+    }
+}
 
 TEST(NotationPictureSizeTest, AtLeastTenPixelsASpaceAtTheWindowsSizeAndScalingWithIt) {
     for (int clef = 0; clef < notation::kClefCount; ++clef) {

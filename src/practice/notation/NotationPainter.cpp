@@ -246,6 +246,10 @@ void Paint(QPainter& painter, const Layout& layout, const Picture& picture,
         }
     }
 
+    if (!picture.showNote) {
+        painter.restore();
+        return;
+    }
     const Placement at = Place(picture.clef, picture.note);
     const double y = layout.Y(at.staff, at.position);
     const double half = kNoteWidth / 2 * s;

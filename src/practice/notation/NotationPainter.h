@@ -30,6 +30,7 @@ struct Picture {
     int keySlots = 0; // room for this many signs of a key signature (the most that comes)
     int key = 0;
     Note note;
+    bool showNote = true; // false: the staff, clef and key alone (answer mode's pause)
 };
 
 // Where everything of a picture lies, in the logical pixels of its size.

@@ -93,7 +93,7 @@ void StaffNotation::Show(const Note& note) {
     m_row.sound = index >= 0 && index < int(m_sounds.size()) ? m_sounds[index] : 0;
 }
 
-void StaffNotation::Draw(CDC*) {
+void StaffNotation::Draw(CDC*, bool note) {
     QImage* surface = m_view.GetPaintSurface();
     if (surface == nullptr || surface->isNull()) {
         return;
@@ -104,7 +104,8 @@ void StaffNotation::Draw(CDC*) {
         return;
     }
     const QSize size = widget->size();
-    const Picture picture = PictureOf(m_settings, m_picker.Key(), m_note);
+    Picture picture = PictureOf(m_settings, m_picker.Key(), m_note);
+    picture.showNote = note;
     m_layout = LayOut(size, picture, QFontMetrics(afx::DrawTextFont()).height());
     QPainter painter(surface);
     Paint(painter, m_layout, picture, MusicFont());

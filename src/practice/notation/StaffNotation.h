@@ -24,7 +24,7 @@ public:
     void ShowDialog() override;
     void PickNote() override;
     drill::WrittenNote Written() const override;
-    void Draw(CDC* pDC) override;
+    void Draw(CDC* pDC, bool note) override;
     const NoteEntry& Row() const override { return m_row; }
     void DrawLabel(CDC* pDC, const char* label, const char* secondLine) override;
 
