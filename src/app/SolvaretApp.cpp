@@ -5,6 +5,7 @@
 #include "app/SolvaretDoc.h"
 #include "drill/SolvaretView.h"
 #include "practice/AnswerModeFactory.h"
+#include "practice/notation/NotationFactory.h"
 #include "res/resource.h"
 
 const AFX_MSGMAP_ENTRY CSolvaretApp::commandEntries[] = {
@@ -37,10 +38,14 @@ BOOL CSolvaretApp::InitInstance() {
     if (m_pMainWnd == nullptr) {
         return FALSE;
     }
-    // Answer mode joins the drill view once the view has set itself up.
+    // Answer mode and standard notation join the drill view once the view has set itself up.
     if (auto* view =
             dynamic_cast<CSolvaretView*>(static_cast<CFrameWnd*>(m_pMainWnd)->GetActiveView())) {
         view->SetPractice(practice::CreateAnswerMode(*view));
+        if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) {
+            view->SetResizeHandler([frame](bool resizable) { frame->SetResizable(resizable); });
+        }
+        view->SetNotation(notation::CreateStaffNotation(*view));
     }
     // The first repaint, before the message loop starts.
     m_pMainWnd->ShowWindow(SW_SHOW);

@@ -22,6 +22,18 @@ struct AnswerLines {
     std::string second; // the line under it, in code page 932; empty: none
 };
 
+// A note as standard notation writes it: the MIDI key that sounds (F sharp and G flat are one
+// key), the letter written ('C' .. 'B'), and what the record keeps of it. note is the drill's
+// number 1..29 when it is one of the drill's own naturals, else 0.
+struct WrittenNote {
+    int key = 0;
+    char letter = 0;
+    int note = 0;
+    std::string spelling; // "F#4", "Bb3", "C4"
+    int clef = 0;         // 0 grand staff, 1 treble, 2 bass, 3 alto, 4 tenor
+    int keySignature = 0; // -7..7, flats negative
+};
+
 class CPractice {
 public:
     virtual ~CPractice() = default;
@@ -29,10 +41,14 @@ public:
     // While the mode is on, answer mode sets the pace: a tick shows a note only
     // when it says so, and the drill's interval does not bring the next tick.
     virtual bool WantsNote() = 0;
+    // A note shown waits for its answer.
+    virtual bool Waiting() const = 0;
     // The note a tick shows: 1..count, or 0 for the drill's own pick.
     virtual int PickNote(int count) = 0;
     // A tick has shown note (of count notes): the wait for the answer begins.
     virtual void NoteShown(int note, int count) = 0;
+    // A tick in standard notation has shown a written note: as NoteShown, judged as written.
+    virtual void WrittenShown(const WrittenNote& written) = 0;
     // What the repaint draws after the notehead while the mode is on.
     virtual AnswerLines Lines() const = 0;
     // A key went down in the view (OnKeyDown's arguments).

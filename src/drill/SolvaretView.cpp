@@ -30,6 +30,7 @@ const AFX_MSGMAP_ENTRY CSolvaretView::commandEntries[] = {
     ON_COMMAND<&CSolvaretView::OnOptions>(ID_OPTIONS),
     ON_COMMAND<&CSolvaretView::OnPracticeMode>(ID_PRACTICE_MODE),
     ON_COMMAND<&CSolvaretView::OnPracticeRecord>(ID_PRACTICE_RECORD),
+    ON_COMMAND<&CSolvaretView::OnNotation>(ID_NOTATION),
 };
 const AFX_MSGMAP CSolvaretView::messageMap{&CView::messageMap, CSolvaretView::commandEntries};
 
@@ -73,11 +74,19 @@ void CSolvaretView::OnTimer(UINT_PTR nIDEvent) {
         CView::OnTimer(nIDEvent);
         return;
     }
-    const int count = m_bUpNoteOnly ? kUpperNotes : kAllNotes;
-    const int pick = m_pPractice ? m_pPractice->PickNote(count) : 0;
-    m_nNote = pick != 0 ? pick : std::rand() % count + 1;
-    if (m_pPractice) {
-        m_pPractice->NoteShown(m_nNote, count);
+    if (NotationOn()) {
+        // Standard notation picks from its own range, and answer mode judges it as written.
+        m_pNotation->PickNote();
+        if (m_pPractice) {
+            m_pPractice->WrittenShown(m_pNotation->Written());
+        }
+    } else {
+        const int count = m_bUpNoteOnly ? kUpperNotes : kAllNotes;
+        const int pick = m_pPractice ? m_pPractice->PickNote(count) : 0;
+        m_nNote = pick != 0 ? pick : std::rand() % count + 1;
+        if (m_pPractice) {
+            m_pPractice->NoteShown(m_nNote, count);
+        }
     }
     InvalidateRect(nullptr, TRUE);
     if (!answering) {
@@ -95,10 +104,36 @@ void CSolvaretView::LoadSettings() {
     m_nSinterval = stored.sinterval;
     KillTimer(NOTE_TIMER_ID);
     SetTimer(NOTE_TIMER_ID, m_nInterval, nullptr);
+    if (m_pNotation) {
+        LoadNotation(true);
+    }
+}
+
+void CSolvaretView::LoadNotation(bool tellPractice) {
+    const bool before = NotationOn();
+    const bool picked = m_pNotation->LoadSettings();
+    if (NotationOn() != before && m_onResizable) {
+        m_onResizable(NotationOn());
+    }
+    if (!tellPractice || !m_pPractice || !m_pPractice->IsOn() || !m_pPractice->Waiting()) {
+        return;
+    }
+    // Another note is on the staff now (new choices, or the drill's own picture back) while
+    // answer mode waits: answers are judged against it from now on.
+    if (picked) {
+        m_pPractice->WrittenShown(m_pNotation->Written());
+    } else if (before && !NotationOn()) {
+        m_pPractice->NoteShown(m_nNote, m_bUpNoteOnly ? kUpperNotes : kAllNotes);
+    }
 }
 
 void CSolvaretView::SetPractice(std::unique_ptr<drill::CPractice> practice) {
     m_pPractice = std::move(practice);
+}
+
+void CSolvaretView::SetNotation(std::unique_ptr<drill::CStaffNotation> notation) {
+    m_pNotation = std::move(notation);
+    LoadNotation(false); // its first note waits for the first tick, as the drill's own does
 }
 
 void CSolvaretView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
@@ -139,9 +174,18 @@ void CSolvaretView::OnPracticeRecord() {
     }
 }
 
+void CSolvaretView::OnNotation() {
+    if (m_pNotation) {
+        m_pNotation->ShowDialog();
+        // Whichever button closed it, take up what is stored now.
+        LoadSettings();
+    }
+}
+
 void CSolvaretView::OnDestroy() {
     CView::OnDestroy();
     m_pPractice.reset(); // closes the record and the MIDI input
+    m_pNotation.reset(); // frees its samples before the library closes
     for (NoteEntry* row = g_noteTable; row->label[0] != '\0'; ++row) {
         KBGMFree(row->sound);
     }

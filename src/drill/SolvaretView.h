@@ -3,8 +3,10 @@
 #pragma once
 
 #include "drill/Practice.h"
+#include "drill/StaffNotation.h"
 #include "framework/afxwin.h"
 
+#include <functional>
 #include <memory>
 
 struct NoteEntry;
@@ -37,6 +39,8 @@ public:
     // Answer mode's commands: the mode on or off, and the record window.
     void OnPracticeMode();
     void OnPracticeRecord();
+    // Standard notation's choices: their dialog, then the settings reloaded.
+    void OnNotation();
 
     // Ends the sound that plays and, with the sound on, plays the row's; a play that fails says
     // so in a box, one box at a time.
@@ -65,6 +69,14 @@ public:
     void SetPractice(std::unique_ptr<drill::CPractice> practice);
     std::unique_ptr<drill::CPractice> m_pPractice;
 
+    // Standard notation, which the application attaches after start-up (none: the drill's own
+    // picture); while it is on it picks, draws and labels the notes instead of the note table.
+    void SetNotation(std::unique_ptr<drill::CStaffNotation> notation);
+    std::unique_ptr<drill::CStaffNotation> m_pNotation;
+    // The application's sizing of the window: told whenever standard notation turns on (the
+    // learner may resize the window) or off (its pinned size).
+    void SetResizeHandler(std::function<void(bool)> handler) { m_onResizable = std::move(handler); }
+
     // drill::CPracticeHost
     UINT Interval() const override { return m_nInterval; }
     UINT Pause() const override { return m_nSinterval; }
@@ -74,4 +86,14 @@ public:
     void StartTick(UINT ms) override;
     void StopTick() override;
     CWnd& Window() override { return *this; }
+
+private:
+    bool NotationOn() const { return m_pNotation && m_pNotation->IsOn(); }
+    // The repaint in standard notation: its picture, the pause, the sound and the label.
+    void DrawNotation(CDC* pDC);
+    // Reads standard notation's settings again and tells the sizing when it turned on or off;
+    // with tellPractice, answer mode hears of the note shown when that changed.
+    void LoadNotation(bool tellPractice);
+
+    std::function<void(bool)> m_onResizable;
 };

@@ -3,6 +3,7 @@
 #include "drill/SolvaretView.h"
 
 #include "drill/NoteTable.h"
+#include "drill/StaffNotation.h"
 #include "kbgm/KBGM.h"
 #include "settings/Settings.h"
 
@@ -20,6 +21,10 @@ bool g_playFailureShown = false;
 } // namespace
 
 void CSolvaretView::OnDraw(CDC* pDC) {
+    if (NotationOn()) {
+        DrawNotation(pDC);
+        return;
+    }
     const int y = 4 * m_nNote;
     const NoteEntry& row = g_noteTable[m_nNote - 1];
     // In answer mode, what the answer part shows; the note itself may be away (a pause).
@@ -81,6 +86,26 @@ void CSolvaretView::OnDraw(CDC* pDC) {
     // The brush's wrapper goes first, then the pen's, each deleting its object.
 }
 
+void CSolvaretView::DrawNotation(CDC* pDC) {
+    // As the drill's own repaint: the note, then after the pause its sound and its label.
+    const bool answering = m_pPractice && m_pPractice->IsOn();
+    const drill::AnswerLines lines = answering ? m_pPractice->Lines() : drill::AnswerLines{};
+    m_pNotation->Draw(pDC, lines.note); // the note may be away (a pause)
+    if (answering) {
+        // As in the drill's own picture: the answer part, sound and label when it came.
+        m_pNotation->DrawLabel(pDC, m_bWordOn && lines.label ? m_pNotation->Row().label : nullptr,
+                               lines.second.empty() ? nullptr : lines.second.c_str());
+        return;
+    }
+    if ((m_bWordOn || m_bSoundOn) && m_nSinterval != 0) {
+        Sleep(std::min(m_nSinterval, kLongestPause));
+    }
+    PlayNoteSound(m_pNotation->Row());
+    if (m_bWordOn) {
+        m_pNotation->DrawLabel(pDC, m_pNotation->Row().label, nullptr);
+    }
+}
+
 void CSolvaretView::PlayNoteSound(const NoteEntry& row) {
     KBGMStop();
     if (m_bSoundOn && KBGMPlay(row.sound, 0) != 0 && !g_playFailureShown) {
@@ -91,7 +116,8 @@ void CSolvaretView::PlayNoteSound(const NoteEntry& row) {
 }
 
 void CSolvaretView::PlayNote(int note) {
-    PlayNoteSound(g_noteTable[note - 1]);
+    // In standard notation the note answered is the written one shown now.
+    PlayNoteSound(NotationOn() ? m_pNotation->Row() : g_noteTable[note - 1]);
 }
 
 void CSolvaretView::StopSound() {

@@ -37,6 +37,8 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 // letters, a sign, inner spaces, too large) shows a message and fails.
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
+// The chosen entry of a drop-down list, 0 for the first; -1: none chosen.
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
 
 class CDialog : public CWnd {
 public:

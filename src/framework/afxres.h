@@ -59,7 +59,7 @@ struct StringEntry {
 };
 
 // Dialog templates in dialog units.
-enum class ControlKind { PushButton, DefPushButton, CheckBox, Static, Edit, Icon };
+enum class ControlKind { PushButton, DefPushButton, CheckBox, Static, Edit, Icon, ComboBox };
 // Control styles that the templates use.
 inline constexpr DWORD SS_LEFT = 0x0000;
 inline constexpr DWORD SS_ICON = 0x0003;
@@ -71,6 +71,7 @@ inline constexpr DWORD ES_READONLY = 0x0800;
 inline constexpr DWORD BS_PUSHBUTTON = 0x0000;
 inline constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
 inline constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
+inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003; // a list to choose from, no typing
 inline constexpr DWORD DS_SETFONT = 0x0040;
 inline constexpr DWORD DS_MODALFRAME = 0x0080;
 

@@ -70,6 +70,10 @@ public:
     // Supports the z-order band (pWndInsertAfter == &wndTopMost or &wndNoTopMost),
     // moving and sizing of the outer window, and the SWP_ flags of afxtypes.h.
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+    // The outer window's rectangle (its window-manager frame included, as far as it is known),
+    // in screen pixels.
+    void GetWindowRect(RECT* lpRect) const;
+    BOOL IsWindowVisible() const;
     static const CWnd wndTopMost;
     static const CWnd wndNoTopMost;
 

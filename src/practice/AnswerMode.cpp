@@ -117,10 +117,21 @@ int AnswerMode::PickNote(int count) {
 }
 
 void AnswerMode::NoteShown(int note, int count) {
+    Shown(note, count, std::nullopt);
+}
+
+void AnswerMode::WrittenShown(const drill::WrittenNote& written) {
+    // Counted among the drill's 29 notes when it is one of them (note 0 otherwise).
+    Shown(
+        written.note, 29,
+        Written{written.key, written.letter, written.spelling, written.clef, written.keySignature});
+}
+
+void AnswerMode::Shown(int note, int count, std::optional<Written> written) {
     if (!m_bOn) {
         return;
     }
-    Apply(m_session.Show(note, count));
+    Apply(m_session.Show(note, count, std::move(written)));
     m_host.StopSound(); // the sound of the note before ends with it
     const std::int64_t wait = m_session.WaitLengthMs();
     if (wait > 0) {
@@ -186,6 +197,14 @@ void AnswerMode::WriteRow(const ShownNote& shown) {
     row.note = shown.note;
     row.range = shown.range;
     row.absent = shown.absent;
+    if (shown.written.spelling.empty()) {
+        SetNaturalWritten(row);
+    } else {
+        row.pitch = shown.written.key;
+        row.spelling = QString::fromStdString(shown.written.spelling);
+        row.clef = shown.written.clef;
+        row.keySignature = shown.written.keySignature;
+    }
     if (shown.first) {
         const bool midi = shown.first->input == InputKind::Midi;
         row.input = midi ? QStringLiteral("midi") : QStringLiteral("letter");

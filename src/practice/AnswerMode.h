@@ -37,6 +37,7 @@ public:
     bool WantsNote() override;
     int PickNote(int count) override;
     void NoteShown(int note, int count) override;
+    void WrittenShown(const drill::WrittenNote& written) override;
     drill::AnswerLines Lines() const override;
     void KeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void Click() override;
@@ -48,7 +49,7 @@ public:
 
     // The line under the label, as shown.
     QString SecondLine() const;
-    bool Waiting() const { return m_session.Waiting(); }
+    bool Waiting() const override { return m_session.Waiting(); }
     bool Paused() const { return m_session.Paused(); }
     // The time the waiting note waits (ms); 0 without a limit.
     std::int64_t WaitMs() const { return m_session.WaitLengthMs(); }
@@ -67,6 +68,7 @@ public:
     const QString& StatusLine() const { return m_statusLine; }
 
 private:
+    void Shown(int note, int count, std::optional<Written> written);
     void StartInputs();
     void OpenRecord();
     // The mode starts (or resumes): the first note comes at once.

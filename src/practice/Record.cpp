@@ -2,6 +2,7 @@
 
 #include "practice/PracticeCommon.h"
 #include "practice/RecordDb.h"
+#include "practice/core/NoteNames.h"
 #include "res/resource.h"
 
 #include <QDir>
@@ -440,6 +441,16 @@ void Record::Close() {
     m_error = m_writer->m_error;
     m_renamedTo = m_writer->m_renamedTo;
     m_writer.reset();
+}
+
+void SetNaturalWritten(RecordRow& row) {
+    if (row.note < 1 || row.note > 29) {
+        return;
+    }
+    row.pitch = KeyOfNote(row.note);
+    row.spelling = QChar(LetterOfNote(row.note)) + QString::number(OctaveOfNote(row.note));
+    row.clef = 0;
+    row.keySignature = 0;
 }
 
 } // namespace practice

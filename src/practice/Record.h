@@ -31,7 +31,18 @@ struct RecordRow {
     int ms = -1; // milliseconds to the first answer; -1 when none came
     // Shown while nobody practised: left out of every figure.
     bool absent = false;
+    // The note as written: its MIDI key, its spelling ("F#4", "Bb3", "C4"), the clef (0 grand
+    // staff, 1 treble, 2 bass, 3 alto, 4 tenor) and the key signature (-7..7, flats negative).
+    // A row of the drill's own picture, and every row written before these were kept, is the
+    // natural note it was on the grand staff in C major.
+    int pitch = 0;
+    QString spelling;
+    int clef = 0;
+    int keySignature = 0;
 };
+
+// The written fields of a row of the drill's own note 1..29 (note's natural).
+void SetNaturalWritten(RecordRow& row);
 
 class Record {
 public:

@@ -32,9 +32,14 @@ constexpr Column kColumns[] = {
     {"right", "INTEGER NOT NULL DEFAULT 0"},
     {"ms", "INTEGER"},
     {"absent", "INTEGER NOT NULL DEFAULT 0"},
+    {"pitch", "INTEGER NOT NULL DEFAULT 0"},
+    {"spelling", "TEXT NOT NULL DEFAULT ''"},
+    {"clef", "INTEGER NOT NULL DEFAULT 0"},
+    {"key_signature", "INTEGER NOT NULL DEFAULT 0"},
 };
-// 1: the answers table; 2: its absent column.
-constexpr int kSchemaVersion = 2;
+// 1: the answers table; 2: its absent column; 3: the note as written (pitch, spelling, clef,
+// key signature).
+constexpr int kSchemaVersion = 3;
 // The index that finds each note's latest rows; an older file gets it.
 constexpr char kNoteIndex[] = "answers_by_note";
 // Less room than this on the record's disk makes a failed write a full disk
@@ -62,7 +67,22 @@ QSqlDatabase Database(const QString& name) {
     return QSqlDatabase::database(name, false);
 }
 
-constexpr char kRowColumns[] = "time_utc, note, range, input, answer, right, ms, absent";
+// The written note of a row from the query's columns from `first` on (pitch, spelling, clef,
+// key signature); a row without a spelling, written before they were kept or of the drill's
+// own picture, is the natural note it was.
+void ReadWritten(const QSqlQuery& query, int first, RecordRow& row) {
+    row.spelling = query.value(first + 1).toString();
+    if (row.spelling.isEmpty()) {
+        SetNaturalWritten(row);
+        return;
+    }
+    row.pitch = query.value(first).toInt();
+    row.clef = query.value(first + 2).toInt();
+    row.keySignature = query.value(first + 3).toInt();
+}
+
+constexpr char kRowColumns[] =
+    "time_utc, note, range, input, answer, right, ms, absent, pitch, spelling, clef, key_signature";
 
 // A row of a query that selects kRowColumns.
 RecordRow RowOf(const QSqlQuery& query) {
@@ -76,6 +96,7 @@ RecordRow RowOf(const QSqlQuery& query) {
     row.right = query.value(5).toInt() != 0;
     row.ms = query.value(6).isNull() ? -1 : query.value(6).toInt();
     row.absent = query.value(7).toInt() != 0;
+    ReadWritten(query, 8, row);
     return row;
 }
 
@@ -262,7 +283,8 @@ Outcome Connection::Insert(const std::vector<RecordRow>& rows) {
         return Classify(query.lastError(), m_path);
     }
     query.prepare(QStringLiteral("INSERT INTO answers (time_utc, note, range, input, answer, "
-                                 "right, ms, absent) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+                                 "right, ms, absent, pitch, spelling, clef, key_signature) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     bool ok = true;
     for (const RecordRow& row : rows) {
         query.addBindValue(Stored(row.timeUtc));
@@ -274,6 +296,10 @@ Outcome Connection::Insert(const std::vector<RecordRow>& rows) {
         query.addBindValue(row.right ? 1 : 0);
         query.addBindValue(row.ms < 0 ? QVariant() : QVariant(row.ms));
         query.addBindValue(row.absent ? 1 : 0);
+        query.addBindValue(row.pitch);
+        query.addBindValue(row.spelling.isNull() ? QStringLiteral("") : row.spelling);
+        query.addBindValue(row.clef);
+        query.addBindValue(row.keySignature);
         if (!query.exec()) {
             ok = false;
             break;

@@ -37,10 +37,31 @@ constexpr DialogControl kOptionsControls[] = {
     {ControlKind::Edit, IDC_SINTERVAL, u8"", 61, 61, 25, 12, kTimeBoxStyle},
 };
 
+constexpr DWORD kListStyle = CBS_DROPDOWNLIST | WS_TABSTOP;
+constexpr DialogControl kNotationControls[] = {
+    {ControlKind::DefPushButton, IDOK, u8"OK", 146, 7, 38, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {ControlKind::PushButton, IDCANCEL, u8"ｷｬﾝｾﾙ", 146, 24, 38, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {ControlKind::CheckBox, IDC_NOTATION_ON, u8"標準の記譜で出題する", 7, 7, 130, 8,
+     BS_AUTOCHECKBOX | WS_TABSTOP},
+    {ControlKind::Static, IDC_STATIC, u8"音部記号", 7, 25, 50, 8, SS_LEFT | WS_GROUP},
+    {ControlKind::ComboBox, IDC_CLEF, u8"", 60, 23, 77, 14, kListStyle},
+    {ControlKind::Static, IDC_STATIC, u8"いちばん低い音", 7, 43, 50, 8, SS_LEFT | WS_GROUP},
+    {ControlKind::ComboBox, IDC_LOW, u8"", 60, 41, 77, 14, kListStyle},
+    {ControlKind::Static, IDC_STATIC, u8"いちばん高い音", 7, 61, 50, 8, SS_LEFT | WS_GROUP},
+    {ControlKind::ComboBox, IDC_HIGH, u8"", 60, 59, 77, 14, kListStyle},
+    {ControlKind::Static, IDC_STATIC, u8"臨時記号", 7, 79, 50, 8, SS_LEFT | WS_GROUP},
+    {ControlKind::ComboBox, IDC_ACCIDENTALS, u8"", 60, 77, 77, 14, kListStyle},
+    {ControlKind::Static, IDC_STATIC, u8"調号", 7, 97, 50, 8, SS_LEFT | WS_GROUP},
+    {ControlKind::ComboBox, IDC_KEY, u8"", 60, 95, 77, 14, kListStyle},
+    {ControlKind::CheckBox, IDC_RANDOM_KEY, u8"12音ごとに調号を変える", 7, 115, 130, 8,
+     BS_AUTOCHECKBOX | WS_TABSTOP},
+};
+
 constexpr DialogTemplate kDialogs[] = {
     {IDD_ABOUT, u8"Solvaretのﾊﾞｰｼﾞｮﾝ情報", 0, 0, 175, 55, kDialogStyle, kDialogFont, 9,
      kAboutControls},
     {IDD_OPTIONS, u8"オプション", 0, 0, 131, 79, kDialogStyle, kDialogFont, 9, kOptionsControls},
+    {IDD_NOTATION, u8"出題の範囲", 0, 0, 191, 131, kDialogStyle, kDialogFont, 9, kNotationControls},
 };
 
 } // namespace

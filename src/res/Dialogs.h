@@ -1,4 +1,5 @@
-// The program's dialog templates: 100 (the About box) and 131 (Options).
+// The program's dialog templates: 100 (the About box), 131 (Options) and 132 (standard
+// notation's choices).
 #pragma once
 
 #include "framework/afxres.h"

@@ -83,6 +83,15 @@ constexpr StringEntry kStrings[] = {
     {IDS_MIDI_KEYBOARD_FOUND, u8"鍵盤「%1」がつながりました。"},
     {IDS_PRACTICE_MODE_UNSAVED,
      u8"「答えて練習」の切り替えを保存できませんでした。切り替えはこの起動の間だけ有効です。"},
+    // Standard notation: its command, and the choices of its dialog (one a line).
+    {ID_NOTATION, u8"標準の記譜で出す音部記号、音の範囲、臨時記号と調号を選びます\n出題の範囲"},
+    {IDS_NOTATION_CLEFS, u8"大譜表\nト音記号\nヘ音記号\nアルト記号\nテノール記号"},
+    {IDS_NOTATION_ACCIDENTALS, u8"なし\n♯\n♭\n♯と♭"},
+    {IDS_NOTATION_NO_KEY, u8"なし（ハ長調）"},
+    {IDS_NOTATION_SHARPS, u8"♯%1つ"},
+    {IDS_NOTATION_FLATS, u8"♭%1つ"},
+    {IDS_NOTATION_FONT_MISSING,
+     u8"Solvaret：楽譜のフォント（%1）がないため、音部記号と臨時記号を描かずに出題します。"},
     {AFX_IDS_APP_TITLE, u8"Solvaret"},
     {57345, u8"準備完了"}, // idle message
     {ID_FILE_NEW, u8"新しいドキュメントを作ります\n新規作成"},

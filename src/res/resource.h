@@ -7,6 +7,7 @@
 // Dialog templates
 #define IDD_ABOUT 100
 #define IDD_OPTIONS 131
+#define IDD_NOTATION 132
 
 // Options dialog controls
 #define IDC_SOUND_ON 1001
@@ -15,6 +16,15 @@
 #define IDC_UP_NOTE_ONLY 1004
 #define IDC_SINTERVAL 1005
 
+// Notation dialog controls
+#define IDC_NOTATION_ON 1010
+#define IDC_CLEF 1011
+#define IDC_LOW 1012
+#define IDC_HIGH 1013
+#define IDC_ACCIDENTALS 1014
+#define IDC_KEY 1015
+#define IDC_RANDOM_KEY 1016
+
 // About box controls
 #define IDC_HOME_PAGE 1004
 
@@ -22,6 +32,7 @@
 #define ID_OPTIONS 32771
 #define ID_PRACTICE_MODE 32772
 #define ID_PRACTICE_RECORD 32773
+#define ID_NOTATION 32774
 
 // Answer mode's texts in the string table
 #define IDS_PRACTICE_RIGHT 32800
@@ -83,3 +94,11 @@
 // The CSV export's progress
 #define IDS_RECORD_EXPORTING 32940
 #define IDS_RECORD_EXPORT_CANCEL 32941
+
+// Standard notation's texts in the string table
+#define IDS_NOTATION_CLEFS 32840
+#define IDS_NOTATION_ACCIDENTALS 32841
+#define IDS_NOTATION_NO_KEY 32842
+#define IDS_NOTATION_SHARPS 32843
+#define IDS_NOTATION_FLATS 32844
+#define IDS_NOTATION_FONT_MISSING 32845

@@ -58,13 +58,17 @@ std::vector<std::size_t> Onsets(const std::vector<std::int16_t>& x, std::size_t 
 }
 
 // The sample files of the build tree, by stem, with the key each one sounds.
+// The drill's samples (stems of the note table, "4C"), and three of standard notation's
+// ("p037", one per MIDI key), sharps the drill has none of, low, middle and high.
 std::map<std::string, int> SampleKeys() {
     std::map<std::string, int> keys;
     for (const auto& entry : std::filesystem::directory_iterator("Data"))
-        if (entry.path().extension() == ".mid")
-            keys[entry.path().stem().string()] = smfw::keyOfStem(entry.path().stem().c_str());
+        if (const int key = smfw::keyOfStem(entry.path().stem().c_str());
+            entry.path().extension() == ".mid" && key >= 0)
+            keys[entry.path().stem().string()] = key;
     return keys;
 }
+const std::map<std::string, int> kNotationSamples{{"p037", 37}, {"p066", 66}, {"p090", 90}};
 
 // One private session per server for the whole run, the library opened on it in this process.
 class OnSoundServer : public ::testing::TestWithParam<SoundServer> {
@@ -164,8 +168,12 @@ std::pair<std::size_t, std::size_t> LongestWithoutGap(const std::vector<std::int
 }
 
 TEST_P(OnSoundServer, EverySampleSoundsAtItsPitch) {
-    const std::map<std::string, int> keys = SampleKeys();
+    std::map<std::string, int> keys = SampleKeys();
     ASSERT_EQ(keys.size(), 29u);
+    for (const auto& [stem, key] : kNotationSamples) {
+        ASSERT_TRUE(std::filesystem::exists("Data/" + stem + ".mid")) << stem;
+        keys[stem] = key;
+    }
     for (const auto& [stem, key] : keys) {
         const std::uint32_t sound = Load(stem);
         // Gaps have a check of their own below: the pitch is read from 0.3 s of the held note

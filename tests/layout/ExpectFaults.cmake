@@ -13,10 +13,13 @@ set(expected
     "practice/core/Bad.cpp: <QString>"
     "practice/Bad.cpp: \"../drill/SolvaretView.h\""
     "practice/Bad.cpp: \"drill/SolvaretView.h\""
+    "practice/notation/Bad.cpp: \"drill/SolvaretView.h\""
     "settings/Bad.cpp: \"drill/SolvaretView.h\""
     "framework/Bad.cpp: \"res/resource.h\"")
 set(allowed
     "\"drill/Practice.h\""
+    "\"drill/StaffNotation.h\""
+    "\"kbgm/KBGM.h\""
     "\"practice/core/AnswerSession.h\""
     "\"settings/Settings.h\""
     "\"afxwnd.h\""

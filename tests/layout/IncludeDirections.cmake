@@ -14,6 +14,7 @@ set(rules
     "drill:drill settings res framework kbgm"
     "practice/core:practice/core"
     "practice:practice drill/Practice.h res framework"
+    "practice/notation:practice drill/StaffNotation.h drill/NoteTable.h res framework kbgm"
     "app:app drill practice settings res framework kbgm")
 # The one include back: the view's Options command is defined with the Options dialog.
 set(exceptions "settings/ViewOptions.cpp:drill/SolvaretView.h")

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,12 @@ std::set<std::string> SampleStems() {
         const int octave = 6 - (i + 6) / 7;
         stems.insert(std::to_string(octave) + letters[i % 7]);
     }
+    // Standard notation's, one per MIDI key it can sound: p023 .. p097.
+    for (int key = 23; key <= 97; ++key) {
+        char stem[8];
+        std::snprintf(stem, sizeof stem, "p%03d", key);
+        stems.insert(stem);
+    }
     return stems;
 }
 
@@ -124,7 +131,7 @@ TEST_F(InstalledTree, HoldsTheProgramAndTheSoundLibraryItFinds) {
     EXPECT_NE(resolved.find(Prefix().string()), std::string::npos) << resolved;
 }
 
-TEST_F(InstalledTree, HoldsTheTwentyNineSamples) {
+TEST_F(InstalledTree, HoldsTheDrillsAndStandardNotationsSamples) {
     std::set<std::string> found;
     for (const auto& entry : fs::directory_iterator(Prefix() / "share" / "solvaret" / "Data")) {
         EXPECT_EQ(entry.path().extension(), ".mid") << entry.path();

@@ -54,7 +54,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(RecordTest, ANewRecordKeepsItsRowsUnderSchemaVersionTwoInWalMode) {
+TEST_F(RecordTest, ANewRecordKeepsItsRowsUnderSchemaVersionThreeInWalMode) {
     {
         Record record;
         ASSERT_TRUE(record.Open(Path())) << record.Error().toStdString();
@@ -63,7 +63,7 @@ TEST_F(RecordTest, ANewRecordKeepsItsRowsUnderSchemaVersionTwoInWalMode) {
         ASSERT_EQ(record.Add(Row(29, false, -1)), Added::Written);
     }
     WithConnection(Path(), [](QSqlDatabase& db) {
-        EXPECT_EQ(Pragma(db, "PRAGMA user_version"), "2");
+        EXPECT_EQ(Pragma(db, "PRAGMA user_version"), "3");
         EXPECT_EQ(Pragma(db, "PRAGMA journal_mode"), "wal");
     });
     Record again;
@@ -97,7 +97,7 @@ TEST_F(RecordTest, AnOlderDatabaseIsMigratedAndKeepsWhatItHeld) {
         EXPECT_EQ(record.Add(Row(1, true, 10)), Added::Written);
     }
     WithConnection(Path(), [](QSqlDatabase& db) {
-        EXPECT_EQ(Pragma(db, "PRAGMA user_version"), "2");
+        EXPECT_EQ(Pragma(db, "PRAGMA user_version"), "3");
         EXPECT_EQ(Pragma(db, "SELECT x FROM notes_of_mine"), "42");
         EXPECT_EQ(Pragma(db, "SELECT count(*) FROM answers"), "1");
     });
@@ -233,10 +233,76 @@ TEST_F(RecordTest, ARecordOfVersionOneGetsTheAbsentColumnAndKeepsEveryRow) {
     EXPECT_EQ(rows[3].note, 7);
     record.Close();
     WithConnection(Path(), [](QSqlDatabase& db) {
-        EXPECT_EQ(Pragma(db, "PRAGMA user_version"), "2");
+        EXPECT_EQ(Pragma(db, "PRAGMA user_version"), "3");
         EXPECT_EQ(Pragma(db, "SELECT count(*) FROM answers WHERE absent = 0"), "3");
     });
 }
+
+// Files of the first schema (no absent column, version 1) and of the second (version 2).
+class EarlierSchema : public RecordTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EarlierSchema, OpensWithEveryRowKeptAndReadAsTheNaturalNoteItWas) {
+    const int version = GetParam();
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/Solvaret"));
+    WithConnection(Path(), [version](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(
+            QString("CREATE TABLE answers (id INTEGER PRIMARY KEY, time_utc TEXT NOT NULL, note "
+                    "INTEGER NOT NULL, range INTEGER NOT NULL, input TEXT NOT NULL, answer TEXT "
+                    "NOT NULL, right INTEGER NOT NULL, ms INTEGER%1)")
+                .arg(version >= 2 ? ", absent INTEGER NOT NULL DEFAULT 0" : "")));
+        // Notes 1 (6C), 15 (4C) and 29 (2C); 11 (4G) in the upper-staff mode.
+        for (const auto& [note, range] : {std::pair{1, 29}, {15, 29}, {29, 29}, {11, 19}}) {
+            ASSERT_TRUE(query.exec(QString("INSERT INTO answers (time_utc, note, range, input, "
+                                           "answer, right, ms) VALUES "
+                                           "('2025-01-02T03:04:05.006Z', %1, %2, 'letter', 'C', "
+                                           "1, 700)")
+                                       .arg(note)
+                                       .arg(range)));
+        }
+        ASSERT_TRUE(query.exec(QString("PRAGMA user_version=%1").arg(version)));
+    });
+    Record record;
+    ASSERT_TRUE(record.Open(Path())) << record.Error().toStdString();
+    EXPECT_TRUE(record.RenamedTo().isEmpty());
+    // A row of standard notation beside them.
+    RecordRow written = Row(0, true, 300);
+    written.pitch = 66;
+    written.spelling = "F#4";
+    written.clef = 3;
+    written.keySignature = -2;
+    ASSERT_EQ(record.Add(written), Added::Written);
+    const auto rows = record.All();
+    ASSERT_EQ(rows.size(), 5u);
+    const struct {
+        int note, range, pitch;
+        const char* spelling;
+    } kept[] = {{1, 29, 84, "C6"}, {15, 29, 60, "C4"}, {29, 29, 36, "C2"}, {11, 19, 67, "G4"}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows[i].note, kept[i].note);
+        EXPECT_EQ(rows[i].range, kept[i].range);
+        EXPECT_EQ(rows[i].ms, 700);
+        EXPECT_TRUE(rows[i].right);
+        EXPECT_FALSE(rows[i].absent);
+        EXPECT_EQ(rows[i].pitch, kept[i].pitch) << i;
+        EXPECT_EQ(rows[i].spelling, kept[i].spelling) << i;
+        EXPECT_EQ(rows[i].clef, 0);
+        EXPECT_EQ(rows[i].keySignature, 0);
+    }
+    EXPECT_EQ(rows[4].note, 0);
+    EXPECT_EQ(rows[4].pitch, 66);
+    EXPECT_EQ(rows[4].spelling, "F#4");
+    EXPECT_EQ(rows[4].clef, 3);
+    EXPECT_EQ(rows[4].keySignature, -2);
+    record.Close();
+    WithConnection(Path(), [](QSqlDatabase& db) {
+        EXPECT_EQ(Pragma(db, "PRAGMA user_version"), "3");
+        EXPECT_EQ(Pragma(db, "SELECT count(*) FROM answers"), "5");
+        EXPECT_EQ(Pragma(db, "SELECT spelling FROM answers WHERE note = 0"), "F#4");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, EarlierSchema, ::testing::Values(1, 2));
 
 TEST_F(RecordTest, AFolderThatCannotBeMadeIsAnErrorAndNothingIsRenamed) {
     QFile blocker(dir.path() + "/Solvaret");

@@ -3,6 +3,7 @@
 #include "afxdlg.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 
 #include <optional>
@@ -84,5 +85,17 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
         value = afx::ToCp932(edit->text());
     } else {
         SetEditText(edit, afx::FromCp932(value));
+    }
+}
+
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
+    auto* box = qobject_cast<QComboBox*>(pDX->PrepareCtrl(nIDC));
+    if (box == nullptr) {
+        pDX->Fail();
+    }
+    if (pDX->m_bSaveAndValidate) {
+        index = box->currentIndex();
+    } else {
+        box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
     }
 }

@@ -3,6 +3,7 @@
 #include "afxstr.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
@@ -102,6 +103,9 @@ QWidget* MakeControl(QWidget* dialog, const DialogControl& c,
         return new QCheckBox(FromResource(c.text), dialog);
     case ControlKind::Edit:
         return MakeEdit(dialog, c);
+    case ControlKind::ComboBox:
+        return new QComboBox(dialog); // filled by the dialog when it opens
+
     case ControlKind::Icon: {
         auto* label = new QLabel(dialog);
         label->setPixmap(IconPixmap(c.iconId));

@@ -356,6 +356,21 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
     return TRUE;
 }
 
+void CWnd::GetWindowRect(RECT* lpRect) const {
+    if (m_pWidget == nullptr) {
+        *lpRect = RECT{};
+        return;
+    }
+    const QMargins frame = m_pWidget->isWindow() ? afx::FrameMargins(m_pWidget) : QMargins();
+    const QRect inner(m_pWidget->mapToGlobal(QPoint(0, 0)), m_pWidget->size());
+    const QRect outer = inner.marginsAdded(frame);
+    *lpRect = RECT{outer.left(), outer.top(), outer.right() + 1, outer.bottom() + 1};
+}
+
+BOOL CWnd::IsWindowVisible() const {
+    return m_pWidget != nullptr && m_pWidget->isVisible();
+}
+
 void CWnd::SetWindowText(const char* text) {
     if (m_pWidget != nullptr) {
         m_pWidget->setWindowTitle(afx::FromCp932(text));

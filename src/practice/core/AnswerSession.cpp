@@ -8,17 +8,17 @@
 
 namespace practice {
 namespace {
-bool IsRight(const Answer& answer, int note) {
-    return answer.input == InputKind::Midi ? answer.key == KeyOfNote(note)
-                                           : answer.letter == LetterOfNote(note);
+bool IsRight(const Answer& answer, const Written& written) {
+    return answer.input == InputKind::Midi ? answer.key == written.key
+                                           : answer.letter == written.letter;
 }
 
-// Octaves from the note up to a key of its own letter; 0 for any other key or a letter.
-int OctavesOff(const Answer& answer, int note) {
+// Octaves from the note up to a key of its own pitch class; 0 for any other key or a letter.
+int OctavesOff(const Answer& answer, const Written& written) {
     if (answer.input != InputKind::Midi) {
         return 0;
     }
-    const int semitones = answer.key - KeyOfNote(note);
+    const int semitones = answer.key - written.key;
     return semitones % 12 == 0 ? semitones / 12 : 0;
 }
 } // namespace
@@ -33,7 +33,7 @@ std::int64_t SteadyClock::WallMs() const {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-SessionOutcome AnswerSession::Show(int note, int range) {
+SessionOutcome AnswerSession::Show(int note, int range, std::optional<Written> written) {
     SessionOutcome before;
     if (m_state == State::Waiting) {
         before = Resolve(false); // cut short
@@ -43,6 +43,12 @@ SessionOutcome AnswerSession::Show(int note, int range) {
     m_waitMs = std::max<std::int64_t>(m_pace.answerMs, 0);
     m_row = ShownNote{};
     m_row.note = note;
+    if (written) {
+        m_row.written = std::move(*written);
+    } else {
+        m_row.written.key = KeyOfNote(note);
+        m_row.written.letter = LetterOfNote(note);
+    }
     m_row.range = range;
     m_row.shownAtMs = m_clock.NowMs();
     m_row.shownAtWallMs = m_clock.WallMs();
@@ -56,7 +62,7 @@ Reaction AnswerSession::Take(const Answer& answer) {
     }
     m_answeredInRun = true;
     const std::int64_t taken = std::max<std::int64_t>(answer.atMs - m_row.shownAtMs, 0);
-    const bool right = IsRight(answer, m_row.note);
+    const bool right = IsRight(answer, m_row.written);
     if (!m_row.first) {
         m_row.first = answer;
         m_row.right = right;
@@ -69,7 +75,7 @@ Reaction AnswerSession::Take(const Answer& answer) {
     m_line = Line{.kind = Line::Kind::Wrong,
                   .ms = taken,
                   .answer = answer,
-                  .octaves = OctavesOff(answer, m_row.note)};
+                  .octaves = OctavesOff(answer, m_row.written)};
     Reaction reaction{.kind = Reaction::Kind::Wrong, .outcome = {}};
     if (++m_wrongs >= kWrongToResolve) {
         reaction.outcome = Resolve(true);

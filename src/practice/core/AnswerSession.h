@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace practice {
@@ -71,9 +72,22 @@ struct Line {
     int octaves = 0;
 };
 
+// What a note shown is judged against: the MIDI key a pitch input must play (F sharp and G flat
+// are one key) and the letter a letter key must name. In standard notation also what the record
+// keeps of the written note: its spelling ("F#4"), clef (0..4) and key signature (-7..7); an
+// empty spelling is the drill's own natural note.
+struct Written {
+    int key = 0;
+    char letter = 0;
+    std::string spelling;
+    int clef = 0;
+    int keySignature = 0;
+};
+
 // One note shown, as the record keeps it.
 struct ShownNote {
-    int note = 0;                   // 1..29
+    int note = 0;                   // 1..29; 0 for a written note outside the drill's own
+    Written written;                // as judged: by default the natural note's key and letter
     int range = 0;                  // 29, or 19 in the upper-staff mode
     std::int64_t shownAtMs = 0;     // steady clock
     std::int64_t shownAtWallMs = 0; // wall clock
@@ -122,8 +136,9 @@ public:
     const Pace& CurrentPace() const { return m_pace; }
 
     // Note 1..29 of range notes is shown now and waits for its answer. A note
-    // still waiting ends first, cut short (recorded, not presented).
-    SessionOutcome Show(int note, int range);
+    // still waiting ends first, cut short (recorded, not presented). A written
+    // note is judged as written; without one, as note's natural.
+    SessionOutcome Show(int note, int range, std::optional<Written> written = std::nullopt);
     // An answer arrived; only while a note waits does it count.
     Reaction Take(const Answer& answer);
     // The time to answer is up.

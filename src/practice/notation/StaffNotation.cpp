@@ -1,0 +1,126 @@
+#include "practice/notation/StaffNotation.h"
+
+#include "framework/afxwin.h"
+#include "kbgm/KBGM.h"
+#include "practice/notation/NotationDialog.h"
+#include "practice/notation/NotationFactory.h"
+#include "practice/notation/NotationPainter.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace notation {
+
+std::unique_ptr<drill::CStaffNotation> CreateStaffNotation(CWnd& view) {
+    return std::make_unique<StaffNotation>(view);
+}
+namespace {
+Picture PictureOf(const Settings& settings, int key, const Note& note) {
+    return {settings.clef, settings.range, KeySlots(settings), key, note};
+}
+} // namespace
+
+StaffNotation::StaffNotation(CWnd& view) : m_view(view), m_picker(std::random_device{}()) {}
+
+StaffNotation::~StaffNotation() {
+    if (m_loaded) {
+        for (std::uint32_t sound : m_sounds) {
+            KBGMFree(sound);
+        }
+    }
+}
+
+bool StaffNotation::LoadSettings() {
+    const Settings read = ReadSettings();
+    const bool changed = !(read == m_settings) || m_row.label[0] == '\0';
+    m_settings = read;
+    if (!m_settings.on) {
+        return false;
+    }
+    LoadSamples();
+    if (changed) {
+        PickNote(); // the note shown belongs to the range chosen now
+    }
+    return changed;
+}
+
+void StaffNotation::LoadSamples() {
+    if (m_loaded) {
+        return;
+    }
+    m_loaded = true;
+    bool failed = false;
+    for (std::size_t i = 0; i < m_sounds.size(); ++i) {
+        const std::string path = "Data\\" + SampleStem(kLowestSounding + int(i)) + ".mid";
+        failed = KBGMLoadFile(&m_sounds[i], path.c_str()) != 0 || failed;
+    }
+    if (failed) {
+        AfxMessageBox("2", MB_OK); // once for all of them: the drill's own samples say it each
+    }
+}
+
+void StaffNotation::ShowDialog() {
+    CNotationDialog dlg;
+    dlg.DoModal();
+}
+
+drill::WrittenNote StaffNotation::Written() const {
+    return {.key = SoundingKey(m_note),
+            .letter = LetterOf(m_note),
+            .note = DrillNumber(m_note),
+            .spelling = Spelling(m_note),
+            .clef = int(m_settings.clef),
+            .keySignature = m_picker.Key()};
+}
+
+void StaffNotation::PickNote() {
+    Show(m_picker.Next(m_settings.range, m_settings.accidentals, m_settings.key,
+                       m_settings.randomKey));
+}
+
+void StaffNotation::Show(const Note& note) {
+    m_note = note;
+    const std::string label = Label(note);
+    std::snprintf(m_row.label, sizeof m_row.label, "%s", label.c_str());
+    std::snprintf(m_row.file, sizeof m_row.file, "%s", SampleStem(SoundingKey(note)).c_str());
+    const int index = SoundingKey(note) - kLowestSounding;
+    m_row.sound = index >= 0 && index < int(m_sounds.size()) ? m_sounds[index] : 0;
+}
+
+void StaffNotation::Draw(CDC*, bool note) {
+    QImage* surface = m_view.GetPaintSurface();
+    if (surface == nullptr || surface->isNull()) {
+        return;
+    }
+    // The view's own size: its surface may be larger (it is kept when the window shrinks).
+    const QWidget* widget = m_view.GetWidget();
+    if (widget == nullptr) {
+        return;
+    }
+    const QSize size = widget->size();
+    Picture picture = PictureOf(m_settings, m_picker.Key(), m_note);
+    picture.showNote = note;
+    m_layout = LayOut(size, picture, QFontMetrics(afx::DrawTextFont()).height());
+    QPainter painter(surface);
+    Paint(painter, m_layout, picture, MusicFont());
+}
+
+void StaffNotation::DrawLabel(CDC* pDC, const char* label, const char* secondLine) {
+    pDC->SetTextColor(RGB(0, 0, 0));
+    const auto draw = [pDC](const QRect& box, const char* text) {
+        if (text != nullptr && text[0] != '\0') {
+            RECT rect{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+            pDC->DrawText(text, -1, &rect, 0);
+        }
+    };
+    draw(m_layout.label, label);
+    draw(m_layout.secondLine, secondLine);
+}
+
+} // namespace notation
