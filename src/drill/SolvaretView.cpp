@@ -30,6 +30,7 @@ const AFX_MSGMAP_ENTRY CSolvaretView::commandEntries[] = {
     ON_COMMAND<&CSolvaretView::OnOptions>(ID_OPTIONS),
     ON_COMMAND<&CSolvaretView::OnPracticeMode>(ID_PRACTICE_MODE),
     ON_COMMAND<&CSolvaretView::OnPracticeRecord>(ID_PRACTICE_RECORD),
+    ON_COMMAND<&CSolvaretView::OnPracticeListen>(ID_PRACTICE_LISTEN),
 };
 const AFX_MSGMAP CSolvaretView::messageMap{&CView::messageMap, CSolvaretView::commandEntries};
 
@@ -111,6 +112,12 @@ void CSolvaretView::Redraw() {
 void CSolvaretView::OnPracticeMode() {
     if (m_pPractice) {
         m_pPractice->ToggleMode();
+    }
+}
+
+void CSolvaretView::OnPracticeListen() {
+    if (m_pPractice) {
+        m_pPractice->ToggleListen();
     }
 }
 

@@ -35,6 +35,7 @@ public:
     // Answer mode's commands: the mode on or off, and the record window.
     void OnPracticeMode();
     void OnPracticeRecord();
+    void OnPracticeListen();
 
     // Ends the sound that plays and, with the sound on, plays the row's; a play that fails says
     // so in a box, one box at a time.

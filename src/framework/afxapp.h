@@ -69,6 +69,10 @@ public:
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
     UINT GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault);
     BOOL WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue);
+    // Text values, in UTF-8; a missing or unreadable value gives lpszDefault.
+    CString GetProfileString(const char* lpszSection, const char* lpszEntry,
+                             const char* lpszDefault = "");
+    BOOL WriteProfileString(const char* lpszSection, const char* lpszEntry, const char* lpszValue);
     // The recent-file list (at most nMaxMRU entries, newest first), of
     // file-system paths (UTF-8) as documents give them.
     void AddToRecentFileList(const char* lpszPathName);

@@ -2,6 +2,7 @@
 
 #include "framework/afxwin.h"
 #include "practice/AnswerModeFactory.h"
+#include "practice/ListenBox.h"
 #include "practice/MidiInput.h"
 #include "practice/PracticeCommon.h"
 #include "practice/PracticeSettings.h"
@@ -25,6 +26,7 @@ AnswerMode::AnswerMode(drill::CPracticeHost& host)
     CWinApp* app = AfxGetApp();
     m_bOn = app->GetProfileInt(kPracticeSection, kAnswerMode, 0) != 0;
     m_bWeakNotes = app->GetProfileInt(kPracticeSection, kWeakNotes, 0) != 0;
+    m_bListen = m_bOn && app->GetProfileInt(kPracticeSection, kListen, 0) != 0;
     m_wait.setSingleShot(true);
     connect(&m_wait, &QTimer::timeout, this, [this] {
         if (const auto resolution = m_session.TimeUp()) {
@@ -48,6 +50,9 @@ void AnswerMode::StartInputs() {
     if (!m_midi) {
         m_midi = std::make_unique<MidiInput>(
             [this](int key, qint64 atMs) { Take(Answer::Key(key, atMs)); });
+    }
+    if (m_bListen) {
+        m_listening.Open();
     }
 }
 
@@ -80,6 +85,7 @@ void AnswerMode::NoteShown(int note, int count) {
         Resolved(*before);
     }
     m_host.StopSound(); // the sound of the note before ends with it
+    m_listening.SoundCut(m_clock.NowMs());
     m_wait.start(int(wait));
 }
 
@@ -107,6 +113,7 @@ void AnswerMode::Resolved(const Resolution& resolution) {
     if (!resolution.present) {
         return;
     }
+    m_listening.NoteSounds(m_clock.NowMs()); // the program's own note is no answer
     m_host.PlayNote(resolution.row.note);
     m_host.Redraw();
     if (resolution.nextNoteMs) {
@@ -120,10 +127,12 @@ void AnswerMode::WriteRow(const ShownNote& shown) {
     row.note = shown.note;
     row.range = shown.range;
     if (shown.first) {
-        const bool midi = shown.first->input == InputKind::Midi;
-        row.input = midi ? QStringLiteral("midi") : QStringLiteral("letter");
-        row.answer = midi ? QString::fromStdString(KeyText(shown.first->key))
-                          : QString(QChar(shown.first->letter));
+        const InputKind input = shown.first->input;
+        row.input = input == InputKind::Midi  ? QStringLiteral("midi")
+                    : input == InputKind::Mic ? QStringLiteral("mic")
+                                              : QStringLiteral("letter");
+        row.answer = input != InputKind::Letter ? QString::fromStdString(KeyText(shown.first->key))
+                                                : QString(QChar(shown.first->letter));
         row.right = shown.right;
         row.ms = shown.ms;
     } else {
@@ -143,13 +152,17 @@ QString AnswerMode::SecondLine() const {
         return Text(IDS_PRACTICE_RIGHT).arg(QString::number(double(line.ms) / 1000.0, 'f', 2));
     case Line::Kind::Wrong:
         return Text(IDS_PRACTICE_WRONG)
-            .arg(QString::fromStdString(line.answer.input == InputKind::Midi
+            .arg(QString::fromStdString(line.answer.input != InputKind::Letter
                                             ? NameOfKey(line.answer.key)
                                             : SyllableOfLetter(line.answer.letter)));
     case Line::Kind::None:
         return Text(IDS_PRACTICE_NONE);
     case Line::Kind::Empty:
         break;
+    }
+    // While a note waits, the learner sees that the microphone listens.
+    if (m_session.Waiting() && m_listening.Hears()) {
+        return Text(IDS_LISTEN_HINT);
     }
     return {};
 }
@@ -173,9 +186,40 @@ void AnswerMode::ToggleMode() {
         StartInputs();
     } else {
         m_midi.reset(); // the keyboards' ports are closed while the mode is off
+        SetListen(false);
     }
     UpdateMenuCheck();
     m_host.Redraw();
+}
+
+void AnswerMode::ToggleListen() {
+    if (!m_bListen && !m_bOn) {
+        SetListen(true);
+        ToggleMode(); // opens the microphone with the other inputs
+        return;
+    }
+    SetListen(!m_bListen);
+    UpdateMenuCheck();
+    m_host.Redraw();
+}
+
+void AnswerMode::SetListen(bool on) {
+    if (on != m_bListen) {
+        m_bListen = on;
+        AfxGetApp()->WriteProfileInt(kPracticeSection, kListen, on ? 1 : 0);
+    }
+    if (on && m_bOn) {
+        m_listening.Open();
+    } else if (!on) {
+        m_listening.Close();
+    }
+}
+
+void AnswerMode::ListenChanged() {
+    if (m_window) {
+        m_window->SetStatusLine(m_listening.StatusText());
+    }
+    m_host.Redraw(); // the hint comes and goes with the microphone
 }
 
 void AnswerMode::SetWeakNotes(bool on) {
@@ -188,7 +232,9 @@ void AnswerMode::ShowRecordWindow() {
     if (!m_window) {
         m_window = std::make_unique<RecordWindow>(
             m_record, m_stats, [this](bool on) { SetWeakNotes(on); }, m_startedUtc);
+        m_window->Listen()->OnSourceChanged([this] { m_listening.Reopen(); });
     }
+    m_window->SetStatusLine(m_listening.StatusText());
     QWidget* drill = m_host.Window().GetWidget();
     m_window->ShowAndRaise(drill != nullptr ? drill->window() : nullptr);
 }
@@ -197,6 +243,8 @@ void AnswerMode::UpdateMenuCheck() {
     CWnd* frame = m_host.Window().GetParent();
     if (CMenu* menu = frame != nullptr ? frame->GetMenu() : nullptr) {
         menu->CheckMenuItem(ID_PRACTICE_MODE, MF_BYCOMMAND | (m_bOn ? MF_CHECKED : MF_UNCHECKED));
+        menu->CheckMenuItem(ID_PRACTICE_LISTEN,
+                            MF_BYCOMMAND | (m_bListen ? MF_CHECKED : MF_UNCHECKED));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "drill/Practice.h"
 #include "practice/LetterKeys.h"
+#include "practice/Listening.h"
 #include "practice/NoteStats.h"
 #include "practice/Record.h"
 #include "practice/core/AnswerSession.h"
@@ -34,6 +35,7 @@ public:
     drill::AnswerLines Lines() const override;
     void KeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void ToggleMode() override;
+    void ToggleListen() override;
     void ShowRecordWindow() override;
 
     // An answer came from an input.
@@ -52,6 +54,8 @@ public:
     void SeedPicker(unsigned seed) { m_picker = NotePicker(seed); }
     RecordWindow* Window() const { return m_window.get(); }
     MidiInput* Midi() const { return m_midi.get(); }
+    bool ListenOn() const { return m_bListen; }
+    Listening& Listen() { return m_listening; }
 
 private:
     void StartInputs();
@@ -60,6 +64,9 @@ private:
     void Resolved(const Resolution& resolution);
     void WriteRow(const ShownNote& shown);
     void UpdateMenuCheck();
+    void SetListen(bool on);
+    // The microphone's state changed: the status line and the hint follow.
+    void ListenChanged();
     void TellOnce(const QString& text, bool& told);
 
     drill::CPracticeHost& m_host;
@@ -76,6 +83,9 @@ private:
     NoteStats m_stats;
     NotePicker m_picker;
     std::unique_ptr<MidiInput> m_midi;
+    bool m_bListen = false;
+    Listening m_listening{[this](const Answer& answer) { Take(answer); },
+                          [this] { ListenChanged(); }};
     std::unique_ptr<RecordWindow> m_window;
 };
 

@@ -2,6 +2,7 @@
 
 #include "framework/afxwin.h"
 #include "practice/CsvExport.h"
+#include "practice/ListenBox.h"
 #include "practice/PracticeCommon.h"
 #include "practice/PracticeSettings.h"
 #include "practice/RecordPlace.h"
@@ -68,6 +69,8 @@ RecordWindow::RecordWindow(Record& record, const NoteStats& stats,
     row->addStretch(1);
     row->addWidget(m_export);
     layout->addLayout(row);
+    m_listen = new ListenBox(this);
+    layout->addWidget(m_listen);
     ShowStats();
     ShowSession();
 

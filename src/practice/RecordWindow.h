@@ -2,8 +2,8 @@
 // the 29 notes coloured by how each has gone lately, the legend of its
 // colours, the three weakest notes, this session's figures, the plot of the
 // share of right answers and the median time, the CSV export and the check
-// box that shows weak notes more often. It reads the record once, when first
-// shown, and then follows each new row. Its place and size are kept.
+// box that shows weak notes more often, and the microphone's group. It reads the record once, when
+// first shown, and then follows each new row. Its place and size are kept.
 #pragma once
 
 #include "practice/NoteStats.h"
@@ -24,6 +24,7 @@ class QPushButton;
 
 namespace practice {
 
+class ListenBox;
 class RecordPlotView;
 class RecordStaffView;
 class ShareLegend;
@@ -55,6 +56,7 @@ public:
     QLabel* WeakestLine() const { return m_weakest; }
     QLabel* SessionLine() const { return m_sessionLine; }
     QLabel* StatusLine() const { return m_status; }
+    ListenBox* Listen() const { return m_listen; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -87,6 +89,7 @@ private:
     RecordPlotView* m_plot = nullptr;
     QCheckBox* m_weak = nullptr;
     QPushButton* m_export = nullptr;
+    ListenBox* m_listen = nullptr;
 };
 
 } // namespace practice

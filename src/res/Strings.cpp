@@ -15,6 +15,7 @@ constexpr StringEntry kStrings[] = {
     {ID_OPTIONS, u8"オプション画面を表示します\tオプション画面を表示します"},
     {ID_PRACTICE_MODE, u8"鍵盤か文字キーで答えて練習します\n答えて練習"},
     {ID_PRACTICE_RECORD, u8"これまでの答えの記録を表示します\n練習の記録"},
+    {ID_PRACTICE_LISTEN, u8"マイクに向かって歌うか弾いて答えます\nマイクで答える"},
     // Answer mode: the line under the label (%1: seconds, name of what was played).
     {IDS_PRACTICE_RIGHT, u8"○ %1秒"},
     {IDS_PRACTICE_WRONG, u8"× %1"},
@@ -60,6 +61,16 @@ constexpr StringEntry kStrings[] = {
     {IDS_RECORD_WEAKEST, u8"苦手：%1"},
     {IDS_RECORD_WEAKEST_NONE, u8"苦手：まだ記録がありません"},
     {IDS_RECORD_LIST_SEPARATOR, u8"、"},
+    // Listening: the hint while a note waits, the record window's messages and its group.
+    {IDS_LISTEN_HINT, u8"歌うか弾いて回答"},
+    {IDS_LISTEN_NO_SOURCE, u8"マイクが見つかりません。文字キーとMIDI鍵盤で答えられます。"},
+    {IDS_LISTEN_REFUSED, u8"サウンドサーバーにつながらないため、マイクが使えません。文字キーとMIDI"
+                         u8"鍵盤で答えられます。"},
+    {IDS_LISTEN_LOST, u8"マイクが外れました。つなぎ直すと、また聞き取ります。"},
+    {IDS_LISTEN_GROUP, u8"マイク"},
+    {IDS_LISTEN_OCTAVES, u8"オクターブ違いも正解"},
+    {IDS_LISTEN_DEFAULT_SOURCE, u8"既定の入力"},
+    {IDS_LISTEN_SOURCE, u8"入力："},
     {IDS_PRACTICE_MODE_UNSAVED,
      u8"「答えて練習」の切り替えを保存できませんでした。切り替えはこの起動の間だけ有効です。"},
     {AFX_IDS_APP_TITLE, u8"Solvaret"},

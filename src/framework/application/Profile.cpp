@@ -209,6 +209,20 @@ BOOL CWinApp::WriteProfileInt(const char* lpszSection, const char* lpszEntry, in
     });
 }
 
+CString CWinApp::GetProfileString(const char* lpszSection, const char* lpszEntry,
+                                  const char* lpszDefault) {
+    const auto store = OpenStore(*this);
+    const std::optional<QString> text = ReadText(*store, KeyOf(lpszSection, lpszEntry));
+    return CString(text ? text->toStdString() : std::string(lpszDefault));
+}
+
+BOOL CWinApp::WriteProfileString(const char* lpszSection, const char* lpszEntry,
+                                 const char* lpszValue) {
+    return WriteStore(*this, [&](QSettings& store) {
+        store.setValue(KeyOf(lpszSection, lpszEntry), QString::fromUtf8(lpszValue));
+    });
+}
+
 std::vector<CString> CWinApp::GetRecentFileList() {
     std::vector<CString> files;
     const auto store = OpenStore(*this);

@@ -13,8 +13,11 @@ constexpr std::int64_t kShortestWait = 1000;
 constexpr std::int64_t kLongestWait = 0x7FFFFFFF;
 
 bool IsRight(const Answer& answer, int note) {
-    return answer.input == InputKind::Midi ? answer.key == KeyOfNote(note)
-                                           : answer.letter == LetterOfNote(note);
+    if (answer.input == InputKind::Letter) {
+        return answer.letter == LetterOfNote(note);
+    }
+    const int off = answer.key - KeyOfNote(note);
+    return off == 0 || (answer.anyOctave && off % 12 == 0);
 }
 } // namespace
 

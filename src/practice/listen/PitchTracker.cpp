@@ -127,7 +127,7 @@ void PitchTracker::Feed(const float* frames, std::size_t count) {
 }
 
 void PitchTracker::MuteUntil(std::int64_t frame) {
-    m_muteUntil = std::max(m_muteUntil, frame);
+    m_muteUntil = frame;
     if (m_state == State::Waiting && m_onsetFrame < m_muteUntil)
         m_state = State::Quiet;
 }

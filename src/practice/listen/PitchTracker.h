@@ -51,7 +51,8 @@ public:
 
     // Feeds `count` frames; answers found in them go to the handler at once.
     void Feed(const float* frames, std::size_t count);
-    // Frames before `frame` start no answer, and one that waits for its pitch is dropped.
+    // Frames before `frame` start no answer, and one that waits for its pitch is dropped. A
+    // later call moves that frame, also back (a sound cut short).
     void MuteUntil(std::int64_t frame);
 
     std::int64_t FramesFed() const { return m_fed; }

@@ -1,0 +1,113 @@
+#include "practice/Listening.h"
+
+#include "framework/afxwin.h"
+#include "practice/PracticeCommon.h"
+#include "practice/PracticeSettings.h"
+#include "practice/listen/MicInput.h"
+#include "res/resource.h"
+
+#include <algorithm>
+
+namespace practice {
+
+using listen::MicInput;
+
+Listening::Listening(AnswerHandler onAnswer, ChangeHandler onChange)
+    : m_onAnswer(std::move(onAnswer)), m_onChange(std::move(onChange)) {}
+
+Listening::~Listening() = default;
+
+void Listening::Open() {
+    if (m_mic) {
+        return;
+    }
+    m_mic = std::make_unique<MicInput>(
+        [this](int key, qint64 onsetMs) {
+            if (m_onAnswer) {
+                m_onAnswer(Answer::Heard(key, onsetMs, AnyOctave()));
+            }
+        },
+        [this](MicInput::Status) {
+            if (m_onChange) {
+                m_onChange();
+            }
+        });
+    m_mic->Start(Source());
+    if (m_muteUntilMs > 0) {
+        m_mic->MuteUntil(m_muteUntilMs);
+    }
+}
+
+void Listening::Close() {
+    if (!m_mic) {
+        return;
+    }
+    m_mic.reset(); // closes the source at once
+    if (m_onChange) {
+        m_onChange();
+    }
+}
+
+void Listening::Reopen() {
+    if (m_mic) {
+        m_mic.reset();
+        Open();
+    }
+}
+
+bool Listening::Hears() const {
+    return m_mic && m_mic->CurrentStatus() == MicInput::Status::Listening;
+}
+
+QString Listening::StatusText() const {
+    if (!m_mic) {
+        return {};
+    }
+    switch (m_mic->CurrentStatus()) {
+    case MicInput::Status::NoSource:
+        return Text(IDS_LISTEN_NO_SOURCE);
+    case MicInput::Status::ServerRefused:
+        return Text(IDS_LISTEN_REFUSED);
+    case MicInput::Status::SourceLost:
+        return Text(IDS_LISTEN_LOST);
+    case MicInput::Status::Stopped:
+    case MicInput::Status::Listening:
+        break;
+    }
+    return {};
+}
+
+void Listening::NoteSounds(qint64 nowMs) {
+    Muted(nowMs + kNoteSoundsMs);
+}
+
+void Listening::SoundCut(qint64 nowMs) {
+    if (m_muteUntilMs > nowMs + kCutRingsMs) {
+        Muted(nowMs + kCutRingsMs);
+    }
+}
+
+void Listening::Muted(qint64 untilMs) {
+    m_muteUntilMs = untilMs;
+    if (m_mic) {
+        m_mic->MuteUntil(untilMs);
+    }
+}
+
+std::string Listening::Source() {
+    return AfxGetApp()->GetProfileString(kPracticeSection, kListenSource, "");
+}
+
+void Listening::SetSource(const std::string& source) {
+    AfxGetApp()->WriteProfileString(kPracticeSection, kListenSource, source.c_str());
+}
+
+bool Listening::AnyOctave() {
+    return AfxGetApp()->GetProfileInt(kPracticeSection, kListenOctaves, 0) != 0;
+}
+
+void Listening::SetAnyOctave(bool on) {
+    AfxGetApp()->WriteProfileInt(kPracticeSection, kListenOctaves, on ? 1 : 0);
+}
+
+} // namespace practice
