@@ -21,20 +21,21 @@ void Listening::Open() {
     if (m_mic) {
         return;
     }
-    m_mic = std::make_unique<MicInput>(
-        [this](int key, qint64 onsetMs) {
-            if (m_onAnswer) {
-                m_onAnswer(Answer::Heard(key, onsetMs, AnyOctave()));
-            }
-        },
-        [this](MicInput::Status) {
-            if (m_onChange) {
-                m_onChange();
-            }
-        });
+    m_mic = std::make_unique<MicInput>([this](int key, qint64 onsetMs) { Heard(key, onsetMs); },
+                                       [this](MicInput::Status) {
+                                           if (m_onChange) {
+                                               m_onChange();
+                                           }
+                                       });
     m_mic->Start(Source());
     if (m_muteUntilMs > 0) {
         m_mic->MuteUntil(m_muteUntilMs);
+    }
+}
+
+void Listening::Heard(int key, qint64 onsetMs) {
+    if (m_onAnswer) {
+        m_onAnswer(Answer::Heard(key, onsetMs, AnyOctave()));
     }
 }
 

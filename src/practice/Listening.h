@@ -52,6 +52,9 @@ public:
     qint64 MutedUntilMs() const { return m_muteUntilMs; }
 
     listen::MicInput* Mic() const { return m_mic.get(); }
+    // A key the microphone heard, with its sound's onset (steady clock): an answer, judged with
+    // the octave setting as it stands. The input's handler; tests call it for a microphone.
+    void Heard(int key, qint64 onsetMs);
 
     // The profile's settings.
     static std::string Source(); // empty: the server's default
