@@ -17,6 +17,7 @@ namespace drill {
 
 // The answer part of a repaint, under the notehead.
 struct AnswerLines {
+    bool note = true;   // the note on the staff; false: the staff alone
     bool label = false; // the note's label (when names are on)
     std::string second; // the line under it, in code page 932; empty: none
 };
@@ -25,6 +26,9 @@ class CPractice {
 public:
     virtual ~CPractice() = default;
     virtual bool IsOn() const = 0;
+    // While the mode is on, answer mode sets the pace: a tick shows a note only
+    // when it says so, and the drill's interval does not bring the next tick.
+    virtual bool WantsNote() = 0;
     // The note a tick shows: 1..count, or 0 for the drill's own pick.
     virtual int PickNote(int count) = 0;
     // A tick has shown note (of count notes): the wait for the answer begins.
@@ -33,6 +37,8 @@ public:
     virtual AnswerLines Lines() const = 0;
     // A key went down in the view (OnKeyDown's arguments).
     virtual void KeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) = 0;
+    // The left button went down on the view.
+    virtual void Click() = 0;
     // The menu's commands.
     virtual void ToggleMode() = 0;
     // Answers from the microphone on or off (on turns the mode on too).
@@ -54,6 +60,8 @@ public:
     virtual void Redraw() = 0;
     // The next tick comes ms from now, instead of a full interval.
     virtual void StartTick(UINT ms) = 0;
+    // No tick comes until StartTick.
+    virtual void StopTick() = 0;
     // The view's window: its key hook and its frame's menu.
     virtual CWnd& Window() = 0;
 

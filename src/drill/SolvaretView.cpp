@@ -68,6 +68,12 @@ void CSolvaretView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
 
 void CSolvaretView::OnTimer(UINT_PTR nIDEvent) {
     KillTimer(NOTE_TIMER_ID);
+    // In answer mode the next note follows the answer, at the mode's own pace.
+    const bool answering = m_pPractice && m_pPractice->IsOn();
+    if (answering && !m_pPractice->WantsNote()) {
+        CView::OnTimer(nIDEvent);
+        return;
+    }
     const int count = m_bUpNoteOnly ? kUpperNotes : kAllNotes;
     const int pick = m_pPractice ? m_pPractice->PickNote(count) : 0;
     m_nNote = pick != 0 ? pick : std::rand() % count + 1;
@@ -75,7 +81,9 @@ void CSolvaretView::OnTimer(UINT_PTR nIDEvent) {
         m_pPractice->NoteShown(m_nNote, count);
     }
     InvalidateRect(nullptr, TRUE);
-    SetTimer(NOTE_TIMER_ID, m_nInterval, nullptr);
+    if (!answering) {
+        SetTimer(NOTE_TIMER_ID, m_nInterval, nullptr);
+    }
     CView::OnTimer(nIDEvent);
 }
 
@@ -101,8 +109,19 @@ void CSolvaretView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     CView::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
+void CSolvaretView::OnLButtonDown(UINT nFlags, POINT point) {
+    if (m_pPractice) {
+        m_pPractice->Click();
+    }
+    CView::OnLButtonDown(nFlags, point);
+}
+
 void CSolvaretView::StartTick(UINT ms) {
     SetTimer(NOTE_TIMER_ID, ms, nullptr);
+}
+
+void CSolvaretView::StopTick() {
+    KillTimer(NOTE_TIMER_ID);
 }
 
 void CSolvaretView::Redraw() {

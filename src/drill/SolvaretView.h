@@ -29,6 +29,8 @@ public:
     void OnDestroy() override;
     // Keys typed into the view go to answer mode.
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    // Clicks on the view go to answer mode.
+    void OnLButtonDown(UINT nFlags, POINT point) override;
 
     // The Options command: the Options dialog, then the settings reloaded.
     void OnOptions();
@@ -71,5 +73,6 @@ public:
     void StopSound() override;
     void Redraw() override;
     void StartTick(UINT ms) override;
+    void StopTick() override;
     CWnd& Window() override { return *this; }
 };

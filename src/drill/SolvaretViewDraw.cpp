@@ -22,6 +22,9 @@ bool g_playFailureShown = false;
 void CSolvaretView::OnDraw(CDC* pDC) {
     const int y = 4 * m_nNote;
     const NoteEntry& row = g_noteTable[m_nNote - 1];
+    // In answer mode, what the answer part shows; the note itself may be away (a pause).
+    const bool answering = m_pPractice && m_pPractice->IsOn();
+    const drill::AnswerLines lines = answering ? m_pPractice->Lines() : drill::AnswerLines{};
 
     CPen pen;
     if (!pen.CreatePen(PS_SOLID, 1, kBlack)) {
@@ -35,8 +38,10 @@ void CSolvaretView::OnDraw(CDC* pDC) {
         pDC->MoveTo(10, 20 + 8 * k);
         pDC->LineTo(120, 20 + 8 * k);
     }
-    pDC->MoveTo(48, y);
-    pDC->LineTo(48, y - 24);
+    if (lines.note) {
+        pDC->MoveTo(48, y);
+        pDC->LineTo(48, y - 24);
+    }
     for (int j = 1; j <= 29; j += 2) {
         pDC->MoveTo(30, 4 * j);
         pDC->LineTo(60, 4 * j);
@@ -48,12 +53,14 @@ void CSolvaretView::OnDraw(CDC* pDC) {
         return;
     }
     CBrush* oldBrush = pDC->SelectObject(&brush);
-    pDC->Ellipse(40, y - 3, 50, y + 4);
+    if (lines.note) {
+        pDC->Ellipse(40, y - 3, 50, y + 4);
+    }
 
-    if (m_pPractice && m_pPractice->IsOn()) {
+    if (answering) {
         // The answer comes from the learner: no pause, and sound and label
         // when it came (or the wait ended).
-        DrawAnswer(pDC, m_pPractice->Lines());
+        DrawAnswer(pDC, lines);
         pDC->SelectObject(oldBrush);
         return;
     }

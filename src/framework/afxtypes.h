@@ -96,6 +96,7 @@ inline constexpr UINT SWP_NOZORDER = 0x0004;
 // Keys: the flags of OnKeyDown (the high word of a key message's lParam) and GetKeyState
 using SHORT = std::int16_t;
 inline constexpr UINT KF_REPEAT = 0x4000; // the key was down before: an auto-repeat
+inline constexpr int VK_SPACE = 0x20;
 inline constexpr int VK_SHIFT = 0x10;
 inline constexpr int VK_CONTROL = 0x11;
 inline constexpr int VK_MENU = 0x12; // Alt

@@ -94,6 +94,9 @@ public:
     // nFlags KF_REPEAT when the key was down already (an auto-repeat). As on
     // Windows, keys pressed with Alt are the menus' and do not come here.
     virtual void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // The left mouse button went down in the window's client area, at point
+    // (client coordinates); nFlags is 0. The default does nothing.
+    virtual void OnLButtonDown(UINT nFlags, POINT point);
     virtual void OnPaint();
     virtual void OnClose();
     virtual void OnGetMinMaxInfo(MINMAXINFO* lpMMI);

@@ -12,8 +12,9 @@
 
 namespace practice {
 
-ListenBox::ListenBox(QWidget* parent) : QGroupBox(Text(IDS_LISTEN_GROUP), parent) {
+ListenBox::ListenBox(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new QLabel(Text(IDS_LISTEN_SOURCE), this));
     m_sources = new QComboBox(this);
     m_sources->setSizeAdjustPolicy(QComboBox::AdjustToContents);

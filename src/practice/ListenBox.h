@@ -1,9 +1,9 @@
-// The record window's group for the microphone: the source listened to (the server's default,
+// The record window's row for the microphone: the source listened to (the server's default,
 // or one of the sources it lists, remembered in the profile) and whether an answer in another
 // octave counts.
 #pragma once
 
-#include <QGroupBox>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -19,7 +19,7 @@ namespace listen {
 class SourceList;
 }
 
-class ListenBox : public QGroupBox {
+class ListenBox : public QWidget {
 public:
     explicit ListenBox(QWidget* parent);
     ~ListenBox() override;

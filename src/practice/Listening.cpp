@@ -22,11 +22,7 @@ void Listening::Open() {
         return;
     }
     m_mic = std::make_unique<MicInput>([this](int key, qint64 onsetMs) { Heard(key, onsetMs); },
-                                       [this](MicInput::Status) {
-                                           if (m_onChange) {
-                                               m_onChange();
-                                           }
-                                       });
+                                       [this](MicInput::Status) { StatusChanged(); });
     m_mic->Start(Source());
     if (m_muteUntilMs > 0) {
         m_mic->MuteUntil(m_muteUntilMs);
@@ -40,10 +36,22 @@ void Listening::Heard(int key, qint64 onsetMs) {
 }
 
 void Listening::Close() {
-    if (!m_mic) {
+    const bool told = !m_statusText.isEmpty();
+    m_statusText.clear();
+    if (!m_mic && !told) {
         return;
     }
     m_mic.reset(); // closes the source at once
+    if (m_onChange) {
+        m_onChange();
+    }
+}
+
+void Listening::Suspend() {
+    if (!m_mic) {
+        return;
+    }
+    m_mic.reset();
     if (m_onChange) {
         m_onChange();
     }
@@ -60,22 +68,26 @@ bool Listening::Hears() const {
     return m_mic && m_mic->CurrentStatus() == MicInput::Status::Listening;
 }
 
-QString Listening::StatusText() const {
-    if (!m_mic) {
-        return {};
-    }
-    switch (m_mic->CurrentStatus()) {
+void Listening::StatusChanged() {
+    switch (m_mic ? m_mic->CurrentStatus() : MicInput::Status::Stopped) {
     case MicInput::Status::NoSource:
-        return Text(IDS_LISTEN_NO_SOURCE);
-    case MicInput::Status::ServerRefused:
-        return Text(IDS_LISTEN_REFUSED);
-    case MicInput::Status::SourceLost:
-        return Text(IDS_LISTEN_LOST);
-    case MicInput::Status::Stopped:
-    case MicInput::Status::Listening:
+        m_statusText = Text(IDS_LISTEN_NO_SOURCE);
         break;
+    case MicInput::Status::ServerRefused:
+        m_statusText = Text(IDS_LISTEN_REFUSED);
+        break;
+    case MicInput::Status::SourceLost:
+        m_statusText = Text(IDS_LISTEN_LOST);
+        break;
+    case MicInput::Status::Listening:
+        m_statusText.clear();
+        break;
+    case MicInput::Status::Stopped:
+        break; // closed: a pause keeps the last word, turning it off clears it
     }
-    return {};
+    if (m_onChange) {
+        m_onChange();
+    }
 }
 
 void Listening::NoteSounds(qint64 nowMs) {

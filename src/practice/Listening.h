@@ -37,13 +37,15 @@ public:
     // Opens the source the profile names (the server's default when none) / closes it.
     void Open();
     void Close();
+    // Closes it for a pause: the message of its last trouble stays until it opens again.
+    void Suspend();
     // Closes and opens again, for a source chosen anew.
     void Reopen();
     bool IsOpen() const { return m_mic != nullptr; }
     // The source records: answers may come.
     bool Hears() const;
     // What the record window's status line says of the microphone; empty when all is well.
-    QString StatusText() const;
+    const QString& StatusText() const { return m_statusText; }
 
     // The program's note starts sounding at nowMs (steady clock) / its sound was cut at nowMs.
     void NoteSounds(qint64 nowMs);
@@ -64,11 +66,13 @@ public:
 
 private:
     void Muted(qint64 untilMs);
+    void StatusChanged();
 
     AnswerHandler m_onAnswer;
     ChangeHandler m_onChange;
     std::unique_ptr<listen::MicInput> m_mic;
     qint64 m_muteUntilMs = 0;
+    QString m_statusText;
 };
 
 } // namespace practice

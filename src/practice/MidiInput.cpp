@@ -65,11 +65,12 @@ bool MidiInput::PollPending() const {
 void MidiInput::Take(const midi::PortsReport& report) {
     m_reports[report.api] = report;
     Status now;
+    now.checked = m_reports.size() == std::size(kApis);
     for (const auto& [api, each] : m_reports) {
         now.systemFound = now.systemFound || each.found;
         now.ports.insert(now.ports.end(), each.ports.begin(), each.ports.end());
     }
-    if (m_reports.size() == std::size(kApis) && !now.systemFound && !m_toldUnavailable) {
+    if (now.checked && !now.systemFound && !m_toldUnavailable) {
         m_toldUnavailable = true;
         std::fprintf(stderr, "%s\n", Text(IDS_MIDI_UNAVAILABLE).toUtf8().constData());
     }

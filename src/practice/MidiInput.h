@@ -30,6 +30,7 @@ public:
     using KeyHandler = std::function<void(int key, qint64 atMs)>;
     // What the MIDI systems offer, as last reported.
     struct Status {
+        bool checked = false;           // every MIDI system has been looked for once
         bool systemFound = false;       // the ALSA sequencer or a JACK server answered
         std::vector<std::string> ports; // the names of the ports open
         bool operator==(const Status&) const = default;

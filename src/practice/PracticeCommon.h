@@ -29,10 +29,17 @@ inline Showing ShowingOf(const RecordRow& row) {
     return Showing{row.right, row.ms < 0 ? std::nullopt : std::optional<int>(row.ms)};
 }
 
+// Adds a row to the statistics; a row shown while nobody practised (absent) counts for nothing.
+inline void AddToStats(NoteStats& stats, const RecordRow& row) {
+    if (!row.absent) {
+        stats.Add(row.note, ShowingOf(row));
+    }
+}
+
 // Adds the record's rows, oldest first, to the statistics: the one way they are built from it.
 inline void AddToStats(NoteStats& stats, const std::vector<RecordRow>& rows) {
     for (const RecordRow& row : rows) {
-        stats.Add(row.note, ShowingOf(row));
+        AddToStats(stats, row);
     }
 }
 

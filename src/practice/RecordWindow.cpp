@@ -1,6 +1,7 @@
 #include "practice/RecordWindow.h"
 
 #include "framework/afxwin.h"
+#include "practice/AnswerSettings.h"
 #include "practice/CsvExport.h"
 #include "practice/ListenBox.h"
 #include "practice/PracticeCommon.h"
@@ -69,6 +70,8 @@ RecordWindow::RecordWindow(Record& record, const NoteStats& stats,
     row->addStretch(1);
     row->addWidget(m_export);
     layout->addLayout(row);
+    m_settings = new AnswerSettingsBox(this);
+    layout->addWidget(m_settings);
     m_listen = new ListenBox(this);
     layout->addWidget(m_listen);
     ShowStats();

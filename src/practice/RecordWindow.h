@@ -2,8 +2,9 @@
 // the 29 notes coloured by how each has gone lately, the legend of its
 // colours, the three weakest notes, this session's figures, the plot of the
 // share of right answers and the median time, the CSV export and the check
-// box that shows weak notes more often, and the microphone's group. It reads the record once, when
-// first shown, and then follows each new row. Its place and size are kept.
+// box that shows weak notes more often, answer mode's settings and the
+// microphone's row. It reads the record once, when first shown, and then
+// follows each new row. Its place and size are kept.
 #pragma once
 
 #include "practice/NoteStats.h"
@@ -24,6 +25,7 @@ class QPushButton;
 
 namespace practice {
 
+class AnswerSettingsBox;
 class ListenBox;
 class RecordPlotView;
 class RecordStaffView;
@@ -56,6 +58,8 @@ public:
     QLabel* WeakestLine() const { return m_weakest; }
     QLabel* SessionLine() const { return m_sessionLine; }
     QLabel* StatusLine() const { return m_status; }
+    // Answer mode's own settings: the time to answer, the next note's delay, the answer keys.
+    AnswerSettingsBox* Settings() const { return m_settings; }
     ListenBox* Listen() const { return m_listen; }
 
 protected:
@@ -89,6 +93,7 @@ private:
     RecordPlotView* m_plot = nullptr;
     QCheckBox* m_weak = nullptr;
     QPushButton* m_export = nullptr;
+    AnswerSettingsBox* m_settings = nullptr;
     ListenBox* m_listen = nullptr;
 };
 

@@ -19,7 +19,7 @@ constexpr StringEntry kStrings[] = {
     // Answer mode: the line under the label (%1: seconds, name of what was played).
     {IDS_PRACTICE_RIGHT, u8"○ %1秒"},
     {IDS_PRACTICE_WRONG, u8"× %1"},
-    {IDS_PRACTICE_NONE, u8"−"},
+    {IDS_PRACTICE_TIME_UP, u8"時間切れ"},
     {IDS_RECORD_RENAMED,
      u8"練習の記録を開けなかったため、別の名前で残しました。\n%1\n新しい記録を始めます。"},
     {IDS_RECORD_UNWRITABLE, u8"練習の記録を保存できません。練習はこのまま続けられます。\n%1"},
@@ -61,16 +61,34 @@ constexpr StringEntry kStrings[] = {
     {IDS_RECORD_WEAKEST, u8"苦手：%1"},
     {IDS_RECORD_WEAKEST_NONE, u8"苦手：まだ記録がありません"},
     {IDS_RECORD_LIST_SEPARATOR, u8"、"},
-    // Listening: the hint while a note waits, the record window's messages and its group.
+    // Answer mode's second line: paused, an octave off (%1: how many), the hints.
+    {IDS_PRACTICE_PAUSED, u8"一時停止中"},
+    {IDS_PRACTICE_OCTAVE_UP, u8"（%1オクターブ上）"},
+    {IDS_PRACTICE_OCTAVE_DOWN, u8"（%1オクターブ下）"},
+    {IDS_PRACTICE_HINT_LETTERS, u8"cdefgabで回答"},
+    {IDS_PRACTICE_HINT_LETTERS_MIDI, u8"鍵盤かcdefgabで回答"},
+    {IDS_PRACTICE_HINT_DOREMI, u8"ドレミ（drmfslt）で回答"},
+    {IDS_PRACTICE_HINT_DOREMI_MIDI, u8"鍵盤かドレミで回答"},
+    // Answer mode's settings in the record window.
+    {IDS_ANSWER_TIME, u8"答える時間"},
+    {IDS_ANSWER_NEXT_DELAY, u8"次の音まで"},
+    {IDS_ANSWER_KEYS, u8"答えのキー"},
+    {IDS_ANSWER_NO_LIMIT, u8"制限なし"},
+    {IDS_ANSWER_SECONDS, u8"%1秒"},
+    {IDS_ANSWER_KEYS_LETTERS, u8"c d e f g a b"},
+    {IDS_ANSWER_KEYS_DOREMI, u8"ドレミ（d r m f s l t）"},
+    // The record window's status line about MIDI keyboards (%1: the keyboard's port).
+    {IDS_MIDI_NONE_LINE, u8"MIDI入力が使えません。文字キーで答えられます。"},
+    {IDS_MIDI_KEYBOARD_FOUND, u8"鍵盤「%1」がつながりました。"},
+    // Listening: the hint while a note waits, the record window's messages and its row.
     {IDS_LISTEN_HINT, u8"歌うか弾いて回答"},
     {IDS_LISTEN_NO_SOURCE, u8"マイクが見つかりません。文字キーとMIDI鍵盤で答えられます。"},
     {IDS_LISTEN_REFUSED, u8"サウンドサーバーにつながらないため、マイクが使えません。文字キーとMIDI"
                          u8"鍵盤で答えられます。"},
     {IDS_LISTEN_LOST, u8"マイクが外れました。つなぎ直すと、また聞き取ります。"},
-    {IDS_LISTEN_GROUP, u8"マイク"},
     {IDS_LISTEN_OCTAVES, u8"オクターブ違いも正解"},
     {IDS_LISTEN_DEFAULT_SOURCE, u8"既定の入力"},
-    {IDS_LISTEN_SOURCE, u8"入力："},
+    {IDS_LISTEN_SOURCE, u8"マイク："},
     {IDS_PRACTICE_MODE_UNSAVED,
      u8"「答えて練習」の切り替えを保存できませんでした。切り替えはこの起動の間だけ有効です。"},
     {AFX_IDS_APP_TITLE, u8"Solvaret"},

@@ -20,10 +20,10 @@ TEST(StringTable, Holds58EntriesUnderTheFrameworksNumbersAndAnswerModesOwn) {
     std::set<UINT> expected{128,   32771, 57344, 57345, 57653, 57664,
                             57665, 57680, 57681, 59392, 61202, 61203};
     // Answer mode: its three commands' prompts and its texts; the record window's texts.
-    for (const auto& range :
-         {Range(57600u, 57604u), Range(57616u, 57637u), Range(57640u, 57644u),
-          Range(59136u, 59142u), Range(61184u, 61190u), Range(32772u, 32774u),
-          Range(32800u, 32817u), Range(32870u, 32888u), Range(32950u, 32957u)}) {
+    for (const auto& range : {Range(57600u, 57604u), Range(57616u, 57637u), Range(57640u, 57644u),
+                              Range(59136u, 59142u), Range(61184u, 61190u), Range(32772u, 32774u),
+                              Range(32800u, 32817u), Range(32870u, 32888u), Range(32900u, 32915u),
+                              Range(32950u, 32956u)}) {
         expected.insert(range.begin(), range.end());
     }
     std::set<UINT> ids;
@@ -31,7 +31,7 @@ TEST(StringTable, Holds58EntriesUnderTheFrameworksNumbersAndAnswerModesOwn) {
         EXPECT_TRUE(ids.insert(entry.id).second) << "twice: " << entry.id;
         EXPECT_FALSE(QString::fromUtf8(entry.text).isEmpty()) << entry.id;
     }
-    EXPECT_EQ(g_strings.size(), 58u + 20u + 19u + 9u);
+    EXPECT_EQ(g_strings.size(), 58u + 20u + 19u + 16u + 8u);
     EXPECT_EQ(ids, expected);
 }
 

@@ -1,6 +1,7 @@
-// Answer mode in the real program on a real X server: a note waits for its answer with no
-// label, the window keeps painting while it waits, and a letter key typed into the window (as
-// the window manager gives it the focus) brings the label with the line under it.
+// Answer mode in the real program on a real X server: the first note waits for its answer with
+// no label, a letter key typed into the window (as the window manager gives it the focus)
+// brings the label with the line under it, no row is written while the Options dialog is open,
+// and a held key's repeats answer nothing.
 #include "DesktopSession.h"
 #include "DrillPicture.h"
 #include "Solvaret.h"
@@ -27,38 +28,35 @@ char LetterOfNote(int note) {
     return "cbagfed"[(note - 1) % 7];
 }
 
-// The dark pixels of the view's rows from y0 to y1 (the label's second line: 142..).
-bool DarkRows(const Image& shot, Point origin, int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-        for (int x = 20; x < 120; ++x) {
-            if (DarkInView(shot, origin, x, y)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-TEST(AnswerModeE2e, ANoteWaitsWithoutItsLabelAndALetterKeyBringsItWithTheLineUnderIt) {
+// From the first picture of the window on, the note waits with no label (only the hint under
+// it) however long the drill's interval is, until the right letter brings its label.
+TEST(AnswerModeE2e, TheFirstNoteWaitsWithoutItsLabelAndALetterKeyBringsIt) {
     DesktopSession desktop;
     Process app;
     std::optional<XWindow> window;
     const std::string failure = StartToMainWindow(
-        desktop, {.soundOn = 0, .wordOn = 1, .upNoteOnly = 0, .interval = 4000, .answerMode = 1},
+        desktop, {.soundOn = 0, .wordOn = 1, .upNoteOnly = 0, .interval = 1000, .answerMode = 1},
         app, window);
     ASSERT_TRUE(window) << failure;
     window->Xdotool({"windowactivate", "--sync", "%w"});
-    // The first tick comes after 4 s: then the note waits (3.5 s) with no label.
     std::optional<int> note;
     Image shot;
     std::optional<Point> origin;
-    const auto until = std::chrono::steady_clock::now() + 12s;
+    int pictures = 0;
+    const auto until = std::chrono::steady_clock::now() + 3s; // three of the drill's intervals
     while (std::chrono::steady_clock::now() < until) {
         shot = window->Capture();
         origin = FindViewOrigin(shot);
-        if (origin && !LabelShown(shot, *origin) && NoteShown(shot, *origin)) {
-            note = NoteShown(shot, *origin);
-            break;
+        if (origin) {
+            ++pictures;
+            ASSERT_FALSE(LabelLineShown(shot, *origin))
+                << "a label before the answer, picture " << pictures << "\n"
+                << SolvaretLog(desktop);
+            if (const auto shown = NoteShown(shot, *origin)) {
+                EXPECT_TRUE(!note || *note == *shown) << "the interval brought another note";
+                note = shown;
+                EXPECT_TRUE(SecondLineShown(shot, *origin)) << "the hint under the note";
+            }
         }
         std::this_thread::sleep_for(50ms);
     }
@@ -69,7 +67,7 @@ TEST(AnswerModeE2e, ANoteWaitsWithoutItsLabelAndALetterKeyBringsItWithTheLineUnd
         std::this_thread::sleep_for(25ms);
         shot = window->Capture();
         origin = FindViewOrigin(shot);
-        answered = origin && LabelShown(shot, *origin) && DarkRows(shot, *origin, 142, 160);
+        answered = origin && LabelLineShown(shot, *origin) && SecondLineShown(shot, *origin);
     }
     EXPECT_TRUE(answered) << "no label with its second line after the right letter\n"
                           << window->Describe() << SolvaretLog(desktop);
@@ -78,7 +76,8 @@ TEST(AnswerModeE2e, ANoteWaitsWithoutItsLabelAndALetterKeyBringsItWithTheLineUnd
         << "the record in the session's data folder";
 }
 
-// The answers of the record, oldest first: "none", "letter" or "midi" for each note shown.
+// The rows of the record, oldest first: the input ("none", "letter" or "midi") of each note
+// shown, with "+absent" for one shown while nobody practised.
 std::vector<std::string> RecordedInputs(const std::filesystem::path& record) {
     std::vector<std::string> inputs;
     if (!std::filesystem::exists(record)) {
@@ -89,9 +88,10 @@ std::vector<std::string> RecordedInputs(const std::filesystem::path& record) {
         db.setDatabaseName(QString::fromStdString(record.string()));
         if (db.open()) {
             QSqlQuery query(db);
-            if (query.exec("SELECT input FROM answers ORDER BY id")) {
+            if (query.exec("SELECT input, absent FROM answers ORDER BY id")) {
                 while (query.next()) {
-                    inputs.push_back(query.value(0).toString().toStdString());
+                    inputs.push_back(query.value(0).toString().toStdString() +
+                                     (query.value(1).toInt() != 0 ? "+absent" : ""));
                 }
             } else {
                 inputs.push_back("(" + query.lastError().text().toStdString() + ")");
@@ -104,33 +104,101 @@ std::vector<std::string> RecordedInputs(const std::filesystem::path& record) {
     return inputs;
 }
 
-// A letter key held down for eight seconds: the X server repeats it about 25 times a second
-// while note after note comes. The press answers the note that waits at most; no repeat
-// answers any note after it.
-TEST(AnswerModeE2e, AHeldLetterKeyAnswersNoLaterNote) {
-    DesktopSession desktop;
-    Process app;
-    std::optional<XWindow> window;
-    const std::string failure = StartToMainWindow(
-        desktop, {.soundOn = 0, .wordOn = 1, .upNoteOnly = 0, .interval = 1500, .answerMode = 1},
-        app, window);
-    ASSERT_TRUE(window) << failure;
-    ASSERT_TRUE(window->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
-    std::this_thread::sleep_for(2s); // the first tick has come and its note waits
-    ASSERT_TRUE(window->Xdotool({"keydown", "d"}).Succeeded());
-    std::this_thread::sleep_for(8s);
-    ASSERT_TRUE(window->Xdotool({"keyup", "d"}).Succeeded());
-    std::this_thread::sleep_for(2s);
-    const int status = app.Stop(); // as the session ends it: the waiting note gets its row
-    const std::vector<std::string> inputs =
-        RecordedInputs(desktop.Dir() / "home" / "data" / "Solvaret" / "record.sqlite");
+std::string Joined(const std::vector<std::string>& inputs) {
     std::string all;
     for (const std::string& input : inputs) {
         all += input + " ";
     }
-    ASSERT_GE(inputs.size(), 6u) << all << "status " << status << "\n" << SolvaretLog(desktop);
+    return all;
+}
+
+std::filesystem::path RecordOf(const DesktopSession& desktop) {
+    return desktop.Dir() / "home" / "data" / "Solvaret" / "record.sqlite";
+}
+
+// Opens the Options dialog through the menu ("ﾌｧｲﾙ(&F)", first item) and returns it.
+std::optional<XWindow> OpenOptions(const DesktopSession& desktop, const Process& app,
+                                   const XWindow& main) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        main.Xdotool({"windowactivate", "--sync", "%w"});
+        main.Xdotool({"key", "alt+f"});
+        std::this_thread::sleep_for(300ms);
+        main.Xdotool({"key", "Return"});
+        if (auto dialog = XWindow::WaitForCaptioned(desktop, app.Pid(), "オプション", 3s))
+            return dialog;
+        main.Xdotool({"key", "Escape"});
+    }
+    return std::nullopt;
+}
+
+// While the Options dialog is open no note comes and no row is written: the note that waited
+// is recorded absent, and after the dialog the view stays paused, the staff without a note.
+TEST(AnswerModeE2e, NoRowWhileTheOptionsDialogIsOpen) {
+    DesktopSession desktop;
+    Process app;
+    std::optional<XWindow> window;
+    const std::string failure = StartToMainWindow(desktop,
+                                                  {.soundOn = 0,
+                                                   .wordOn = 1,
+                                                   .upNoteOnly = 0,
+                                                   .interval = 1000,
+                                                   .answerMode = 1,
+                                                   .answerTime = 1000},
+                                                  app, window);
+    ASSERT_TRUE(window) << failure;
+    const std::optional<XWindow> dialog = OpenOptions(desktop, app, *window);
+    ASSERT_TRUE(dialog) << "the Options dialog did not open\n" << SolvaretLog(desktop);
+    // Longer than three notes' time to answer and delay.
+    std::this_thread::sleep_for(7s);
+    const std::vector<std::string> during = RecordedInputs(RecordOf(desktop));
+    dialog->Xdotool({"windowactivate", "--sync", "%w"});
+    dialog->Xdotool({"key", "Escape"});
+    std::this_thread::sleep_for(3s);
+    const Image shot = window->Capture();
+    const std::optional<Point> origin = FindViewOrigin(shot);
+    ASSERT_TRUE(origin) << "no staff after the dialog\n" << window->Describe();
+    EXPECT_FALSE(NoteShown(shot, *origin)) << "a note while paused";
+    EXPECT_FALSE(LabelLineShown(shot, *origin));
+    EXPECT_TRUE(SecondLineShown(shot, *origin)) << "the pause's line";
+    app.Stop();
+    const std::vector<std::string> inputs = RecordedInputs(RecordOf(desktop));
+    // The first note came at once and waited when the dialog opened: it alone is recorded.
+    EXPECT_EQ(during.size(), 1u) << Joined(during) << SolvaretLog(desktop);
+    EXPECT_EQ(inputs, during) << "rows after the dialog: " << Joined(inputs);
+    for (const std::string& input : inputs) {
+        EXPECT_EQ(input, "none+absent") << Joined(inputs);
+    }
+}
+
+// A letter key held down for eight seconds: the X server repeats it about 25 times a second
+// while notes come and go by their time to answer. The press answers the note that waits at
+// most; no repeat answers any note after it (nor resumes the pause that three unanswered notes
+// bring).
+TEST(AnswerModeE2e, AHeldLetterKeyAnswersNoLaterNote) {
+    DesktopSession desktop;
+    Process app;
+    std::optional<XWindow> window;
+    const std::string failure = StartToMainWindow(desktop,
+                                                  {.soundOn = 0,
+                                                   .wordOn = 1,
+                                                   .upNoteOnly = 0,
+                                                   .interval = 1500,
+                                                   .answerMode = 1,
+                                                   .answerTime = 1000},
+                                                  app, window);
+    ASSERT_TRUE(window) << failure;
+    ASSERT_TRUE(window->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
+    std::this_thread::sleep_for(1s); // the first note waits
+    ASSERT_TRUE(window->Xdotool({"keydown", "d"}).Succeeded());
+    std::this_thread::sleep_for(8s);
+    ASSERT_TRUE(window->Xdotool({"keyup", "d"}).Succeeded());
+    std::this_thread::sleep_for(1s);
+    const int status = app.Stop(); // as the session ends it: the waiting note gets its row
+    const std::vector<std::string> inputs = RecordedInputs(RecordOf(desktop));
+    ASSERT_GE(inputs.size(), 3u) << Joined(inputs) << "status " << status << "\n"
+                                 << SolvaretLog(desktop);
     EXPECT_LE(std::count(inputs.begin(), inputs.end(), "letter"), 1)
-        << "repeats answered later notes: " << all;
+        << "repeats answered later notes: " << Joined(inputs);
 }
 
 } // namespace

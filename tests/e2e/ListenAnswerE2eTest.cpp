@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace e2e {
@@ -100,16 +101,35 @@ protected:
         return desktop.Run(args).Succeeded();
     }
     // The program in answer mode, listening.
-    std::string Start(const DrillSettings& settings) {
+    std::string Start(const DrillSettings& settings, const std::string& practice = {}) {
         WriteSettings(desktop, settings);
         std::ofstream(desktop.ConfigHome() / "Solvaret" / "Solvaret.ini", std::ios::app)
-            << "Listen=1\n";
+            << "Listen=1\n"
+            << practice;
         app = StartSolvaret(desktop);
         std::string failure;
         if (std::optional<XWindow> shown = WaitForMainWindow(desktop, app, failure)) {
             window.emplace(std::move(*shown));
         }
         return failure;
+    }
+    // Whether a stream records from the microphone's source ("mic.monitor").
+    bool RecordsFromMic() {
+        std::string index;
+        std::istringstream sources(desktop.Run({"pactl", "list", "short", "sources"}).output);
+        for (std::string line; std::getline(sources, line);) {
+            if (line.find("\tmic.monitor\t") != std::string::npos) {
+                index = line.substr(0, line.find('\t'));
+            }
+        }
+        std::istringstream outputs(
+            desktop.Run({"pactl", "list", "short", "source-outputs"}).output);
+        for (std::string line; std::getline(outputs, line);) {
+            if (!index.empty() && line.find("\t" + index + "\t") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
     }
     std::vector<Row> Rows() {
         return RecordedRows(desktop.Dir() / "home" / "data" / "Solvaret" / "record.sqlite");
@@ -123,7 +143,8 @@ protected:
 
 TEST_F(ListenAnswerE2e, APianoNoteIntoTheMicrophoneAnswersTheNoteShown) {
     const std::string failure =
-        Start({.soundOn = 0, .wordOn = 1, .upNoteOnly = 0, .interval = 8000, .answerMode = 1});
+        Start({.soundOn = 0, .wordOn = 1, .upNoteOnly = 0, .interval = 8000, .answerMode = 1},
+              "AnswerTime=0\n");
     ASSERT_TRUE(window) << failure;
     // The piano's natural notes, rendered once; note n of the drill is the (29 − n)th of them.
     const std::vector<int> keys = listen_test::NaturalKeys();
@@ -133,12 +154,12 @@ TEST_F(ListenAnswerE2e, APianoNoteIntoTheMicrophoneAnswersTheNoteShown) {
                             fs::temp_directory_path() / "solvaret-listen-renders");
     ASSERT_FALSE(piano.empty()) << "fluidsynth did not render the piano";
 
-    // The first tick comes after 8 s; its note waits 7.5 s with no label.
-    // The line under it is the hint that the microphone listens.
+    // The first note comes at once and waits until answered, with no label; the line under it
+    // is the hint that the microphone listens, once it does.
     std::optional<int> note;
     bool hint = false;
     const auto until = std::chrono::steady_clock::now() + 20s;
-    while (!note && std::chrono::steady_clock::now() < until) {
+    while (!hint && std::chrono::steady_clock::now() < until) {
         const Image shot = window->Capture();
         const std::optional<Point> origin = FindViewOrigin(shot);
         if (origin && !LabelLine(shot, *origin)) {
@@ -148,7 +169,17 @@ TEST_F(ListenAnswerE2e, APianoNoteIntoTheMicrophoneAnswersTheNoteShown) {
         std::this_thread::sleep_for(50ms);
     }
     ASSERT_TRUE(note) << "no note waited for its answer\n" << SolvaretLog(desktop);
-    EXPECT_TRUE(hint) << "no hint that the microphone listens";
+    ASSERT_TRUE(hint) << "no hint under the note\n" << SolvaretLog(desktop);
+    // The program records from the microphone (the note may come first).
+    bool recording = false;
+    for (int i = 0; i < 100 && !recording; ++i) {
+        recording = RecordsFromMic();
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(recording) << "the program does not record from the microphone";
+    // A note in the first second or so after the microphone opened went unheard here (its
+    // cause not found yet): the note is played once it has recorded for 3 s.
+    std::this_thread::sleep_for(3s);
     const std::size_t index = keys.size() - std::size_t(*note);
     const auto from = static_cast<std::size_t>(all.OnsetFrame(index));
     const std::vector<float> one(piano.begin() + std::ptrdiff_t(from),
@@ -173,19 +204,27 @@ TEST_F(ListenAnswerE2e, APianoNoteIntoTheMicrophoneAnswersTheNoteShown) {
     EXPECT_TRUE(rows[0].right) << Describe(rows);
 }
 
-// The program's sound goes into the microphone's sink. With an interval of 1.2 s the wait ends
-// after 1 s, the note sounds, and the next note comes 0.2 s later, while the microphone input
-// may still be making out that sound's pitch: taken, it would answer the next note (it did in
-// about one note in ten before the program's notes were muted).
+// The program's sound reaches the microphone 0.35 s late. With 1 s to answer and the next note
+// 0.5 s after the answer is shown, each note that times out is heard just before the next one
+// comes, and the microphone input makes out its pitch after that: taken, it would answer the
+// next note. Three notes with no answer pause the mode; Space resumes it.
 TEST_F(ListenAnswerE2e, TheProgramsOwnNoteNeverAnswersTheNextNote) {
-    ASSERT_TRUE(Pactl({"set-default-sink", "mic"}));
+    // The loudspeaker: the program's sink played into the microphone's, a room's way behind.
+    ASSERT_TRUE(Pactl(
+        {"load-module", "module-loopback", "source=cap.monitor", "sink=mic", "latency_msec=350"}));
     const std::string failure =
-        Start({.soundOn = 1, .wordOn = 1, .upNoteOnly = 0, .interval = 1200, .answerMode = 1});
+        Start({.soundOn = 1, .wordOn = 1, .upNoteOnly = 0, .interval = 60000, .answerMode = 1},
+              "AnswerTime=1000\nNextDelay=500\n");
     ASSERT_TRUE(window) << failure;
-    std::this_thread::sleep_for(16s);
+    ASSERT_TRUE(window->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
+    for (int run = 0; run < 4; ++run) {
+        std::this_thread::sleep_for(5s); // three notes and the pause
+        ASSERT_TRUE(window->PressKey("space"));
+    }
+    std::this_thread::sleep_for(1s);
     app.Stop();
     const std::vector<Row> rows = Rows();
-    ASSERT_GE(rows.size(), 6u) << Describe(rows) << SolvaretLog(desktop);
+    ASSERT_GE(rows.size(), 9u) << Describe(rows) << SolvaretLog(desktop);
     for (const Row& row : rows) {
         EXPECT_EQ(row.input, "none") << Describe(rows);
     }

@@ -43,7 +43,7 @@ void DrawsAndAnswers(const DesktopSession& desktop, const Launch& launch, Proces
     while (!note && std::chrono::steady_clock::now() < drawnBy) {
         shot = window->Capture();
         origin = FindViewOrigin(shot);
-        if (origin && !LabelShown(shot, *origin)) {
+        if (origin && !LabelLineShown(shot, *origin)) { // the hint may show under the note
             note = NoteShown(shot, *origin);
         }
         std::this_thread::sleep_for(20ms);
@@ -55,7 +55,7 @@ void DrawsAndAnswers(const DesktopSession& desktop, const Launch& launch, Proces
     while (!answered && std::chrono::steady_clock::now() < answeredBy) {
         shot = window->Capture();
         origin = FindViewOrigin(shot);
-        answered = origin && LabelShown(shot, *origin);
+        answered = origin && LabelLineShown(shot, *origin);
         std::this_thread::sleep_for(20ms);
     }
     EXPECT_TRUE(answered) << "no label within 1 s of the right letter\n"

@@ -28,6 +28,11 @@ struct KeyDown {
 
 class KeyWnd : public testing_support::HostWnd {
 public:
+    void OnLButtonDown(UINT nFlags, POINT point) override {
+        EXPECT_EQ(nFlags, 0u);
+        clicks.push_back(point);
+    }
+    std::vector<POINT> clicks;
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override {
         EXPECT_EQ(nRepCnt, 1u);
         downs.push_back({nChar, nFlags, GetKeyState(VK_CONTROL) < 0});
@@ -89,6 +94,9 @@ const Case kCases[] = {
     {"with Ctrl the key comes and GetKeyState says Ctrl is down",
      {{Step::Press, Qt::Key_D, Qt::ControlModifier, false, 100}},
      {{D, 0, true}}},
+    {"Space comes as VK_SPACE",
+     {{Step::Press, Qt::Key_Space, {}, false, 100}},
+     {{UINT(VK_SPACE), 0, false}}},
     {"keys without a virtual-key code here make none",
      {{Step::Press, Qt::Key_F1, {}, false, 100}, {Step::Press, Qt::Key_Shift, {}, false, 200}},
      {}},
@@ -114,7 +122,10 @@ TEST_P(KeyHookTest, OnKeyDownHearsEachPressWithTheRepeatFlag) {
             continue;
         }
         // X key codes of the keys, as the window system gives them.
-        const quint32 scanCode = step.key == Qt::Key_D ? 40 : step.key == Qt::Key_E ? 26 : 41;
+        const quint32 scanCode = step.key == Qt::Key_D       ? 40
+                                 : step.key == Qt::Key_E     ? 26
+                                 : step.key == Qt::Key_Space ? 65
+                                                             : 41;
         QKeyEvent event(step.kind == Step::Press ? QEvent::KeyPress : QEvent::KeyRelease, step.key,
                         step.modifiers, scanCode, 0, 0, QString(), step.autoRepeat);
         event.setTimestamp(step.time);
@@ -140,3 +151,23 @@ TEST(KeyHook, KeysTypedByTheProgramItselfAreNeverRepeats) {
 }
 
 } // namespace
+
+// A press of the left button reaches OnLButtonDown at its client coordinates; other buttons,
+// and releases, do not.
+TEST(ClickHook, OnLButtonDownHearsLeftPressesAtTheirPoint) {
+    KeyWnd wnd;
+    ASSERT_TRUE(wnd.Create());
+    QWidget* widget = wnd.GetWidget();
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, QPoint(12, 34));
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, QPoint(12, 34));
+    QTest::mousePress(widget, Qt::RightButton, Qt::NoModifier, QPoint(5, 6));
+    QTest::mouseRelease(widget, Qt::RightButton, Qt::NoModifier, QPoint(5, 6));
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(40, 2));
+    ASSERT_EQ(wnd.clicks.size(), 2u);
+    EXPECT_EQ(wnd.clicks[0].x, 12);
+    EXPECT_EQ(wnd.clicks[0].y, 34);
+    EXPECT_EQ(wnd.clicks[1].x, 40);
+    EXPECT_EQ(wnd.clicks[1].y, 2);
+    wnd.DestroyWindow();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -1,5 +1,6 @@
-// Answer mode's edges: a held letter key's repeats answer nothing, and a settings
-// file under another process's lock loses the mode's change with one message.
+// Answer mode's keys and edges: a held letter key's repeats answer nothing, the
+// do-re-mi keys, and a settings file under another process's lock loses the
+// mode's change with one message.
 #include "PracticeFixture.h"
 
 #include "practice/PracticeSettings.h"
@@ -50,16 +51,62 @@ TEST_F(AnswerKeysTest, AHeldLetterKeysRepeatsAnswerNoLaterNote) {
         Send(letter, QEvent::KeyPress, false, time);
         EXPECT_TRUE(Mode()->Waiting()) << "a repeat answered note " << note;
         EXPECT_TRUE(Mode()->SecondLine().isEmpty()) << Mode()->SecondLine().toStdString();
+        // The note ends with a key of the keyboard, while the letter stays held.
+        PlayKey(practice::KeyOfNote(view->m_nNote));
+        ASSERT_FALSE(Mode()->Waiting());
     }
+    Tick();
     Send(letter, QEvent::KeyRelease, false, time + 40);
     Send(letter, QEvent::KeyPress, false, time + 300);
     EXPECT_FALSE(Mode()->Waiting() && Mode()->SecondLine().isEmpty())
         << "pressed again, the key answers";
     const auto rows = RowsOnDisk();
-    ASSERT_GE(rows.size(), 6u); // the first note, answered, then five cut short by the next tick
+    ASSERT_GE(rows.size(), 7u); // the first note, then six answered by the keyboard
     EXPECT_EQ(rows[0].input, "letter");
-    for (std::size_t i = 1; i < 6; ++i) {
-        EXPECT_EQ(rows[i].input, "none") << i;
+    for (std::size_t i = 1; i < 7; ++i) {
+        EXPECT_EQ(rows[i].input, "midi") << i;
+    }
+}
+
+// With the do-re-mi keys, d r m f s l t answer C D E F G A B as the letters do, a wrong one
+// shows its syllable, the hint names them, and c e g a b answer nothing.
+TEST_F(AnswerKeysTest, DoReMiKeysAreJudgedAsTheLettersAreWithTheirHint) {
+    StorePractice(kAnswerKeys, 1);
+    ActivateWith(100000, 0);
+    EXPECT_EQ(Mode()->SecondLine(), QString::fromUtf8(u8"ドレミ（drmfslt）で回答"));
+    const std::string doReMi = "DRMFSLT";
+    const std::string letters = "CDEFGAB";
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        // A note of this letter, shown as a tick would show it.
+        int note = 1;
+        while (practice::LetterOfNote(note) != letters[std::size_t(i)]) {
+            ++note;
+        }
+        view->StopTick(); // this test shows the notes itself
+        view->m_nNote = note;
+        Mode()->NoteShown(note, 29);
+        ASSERT_TRUE(Mode()->Waiting());
+        for (char other : {'C', 'E', 'G', 'A', 'B'}) {
+            TypeLetter(other);
+        }
+        EXPECT_TRUE(Mode()->Waiting()) << "letters that are no do-re-mi key answer nothing";
+        const char wrongKey = doReMi[std::size_t((i + 1) % 7)];
+        TypeLetter(wrongKey);
+        EXPECT_EQ(Mode()->SecondLine(),
+                  QString::fromUtf8(u8"× ") + QString::fromStdString(practice::SyllableOfLetter(
+                                                  letters[std::size_t((i + 1) % 7)])));
+        TypeLetter(doReMi[std::size_t(i)]);
+        EXPECT_FALSE(Mode()->Waiting());
+        EXPECT_TRUE(Mode()->SecondLine().startsWith(QString::fromUtf8(u8"○ ")));
+    }
+    const auto rows = RowsOnDisk();
+    ASSERT_EQ(rows.size(), 7u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].input, "letter");
+        EXPECT_EQ(rows[i].answer, QString(QChar(letters[(i + 1) % 7])))
+            << "the first answer, as the letter it stands for";
+        EXPECT_FALSE(rows[i].right);
     }
 }
 

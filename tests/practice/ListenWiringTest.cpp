@@ -90,58 +90,73 @@ TEST_F(ListenWiringTest, WithNoServerTheRecordWindowSaysSoAndLettersStillAnswer)
     StorePractice(kAnswerMode, 1);
     StorePractice(kListen, 1);
     ActivateWith(5000, 0);
-    practice::RecordWindow* window = OpenWindow();
-    ASSERT_NE(window, nullptr);
     ASSERT_TRUE(testing_support::PumpUntil(
         [&] { return Mode()->Listen().Mic()->CurrentStatus() == Status::ServerRefused; }));
-    EXPECT_EQ(window->StatusLine()->text(), Text(IDS_LISTEN_REFUSED));
-    EXPECT_FALSE(window->StatusLine()->isHidden());
+    EXPECT_EQ(Mode()->Listen().StatusText(), Text(IDS_LISTEN_REFUSED));
     Tick();
+    ASSERT_TRUE(Mode()->Waiting());
     EXPECT_NE(Mode()->SecondLine(), Text(IDS_LISTEN_HINT)) << "nothing listens";
     Mode()->Take(practice::Answer::Letter(practice::LetterOfNote(Note()), practice::SteadyMs()));
-    EXPECT_FALSE(Mode()->Waiting());
-    view->OnPracticeListen();
-    EXPECT_TRUE(window->StatusLine()->text().isEmpty()) << "no microphone, no message";
+    EXPECT_FALSE(Mode()->Waiting()) << "the letter answered";
+    // The record window pauses the mode and the microphone closes; its message stays.
+    practice::RecordWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return !Mode()->Listen().IsOpen(); }));
+    EXPECT_TRUE(window->StatusLine()->text().contains(Text(IDS_LISTEN_REFUSED)))
+        << window->StatusLine()->text().toStdString();
+    EXPECT_FALSE(window->StatusLine()->isHidden());
+    view->OnPracticeListen(); // listening off
+    EXPECT_FALSE(window->StatusLine()->text().contains(Text(IDS_LISTEN_REFUSED)))
+        << "no microphone, no message";
 }
 
-// A key heard an octave off the note: wrong, until the record window's setting allows it; the
-// row says where the answer came from and what was heard.
+// A key heard an octave off the note: wrong, unless the setting allows it; the row says where
+// the answer came from and what was heard.
 TEST_F(ListenWiringTest, AnotherOctaveIsRightOnlyWithTheSetting) {
     StorePractice(kAnswerMode, 1);
     StorePractice(kListen, 1);
     ActivateWith(5000, 0);
-    practice::RecordWindow* window = OpenWindow();
-    ASSERT_NE(window, nullptr);
-    QCheckBox* octaves = window->Listen()->OctavesBox();
-    EXPECT_FALSE(octaves->isChecked());
     Tick();
-    const int key = practice::KeyOfNote(Note());
-    const int below = key - 12;
+    const int below = practice::KeyOfNote(Note()) - 12;
     Mode()->Listen().Heard(below, practice::SteadyMs());
     EXPECT_TRUE(Mode()->Waiting());
     EXPECT_TRUE(Mode()->SecondLine().startsWith(QString::fromUtf8(u8"× ")));
+    Mode()->Listen().Heard(below, practice::SteadyMs()); // the second wrong answer ends it
+    EXPECT_FALSE(Mode()->Waiting());
 
-    octaves->setChecked(true);
-    EXPECT_EQ(Stored(kListenOctaves), 1u);
+    StorePractice(kListenOctaves, 1);
     Tick();
+    ASSERT_TRUE(Mode()->Waiting());
     const int next = practice::KeyOfNote(Note());
     Mode()->Listen().Heard(next + 12, practice::SteadyMs() - 300);
     EXPECT_FALSE(Mode()->Waiting());
     EXPECT_TRUE(Mode()->SecondLine().startsWith(QString::fromUtf8(u8"○ ")));
-    Tick();
-    Mode()->Listen().Heard(practice::KeyOfNote(Note()) + 1, practice::SteadyMs());
-    EXPECT_TRUE(Mode()->Waiting()) << "a semitone off is wrong in any octave";
 
     const auto rows = RowsOnDisk();
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].input, "mic");
-    EXPECT_EQ(rows[0].answer, QString::fromStdString(practice::KeyText(below)));
-    EXPECT_FALSE(rows[0].right);
-    EXPECT_EQ(rows[1].input, "mic");
-    EXPECT_EQ(rows[1].answer, QString::fromStdString(practice::KeyText(next + 12)));
-    EXPECT_TRUE(rows[1].right);
-    EXPECT_GE(rows[1].ms, 0);
-    EXPECT_LT(rows[1].ms, 200) << "timed to the sound's onset, before it was heard";
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows.front().input, "mic");
+    EXPECT_EQ(rows.front().answer, QString::fromStdString(practice::KeyText(below)));
+    EXPECT_FALSE(rows.front().right);
+    EXPECT_EQ(rows.back().input, "mic");
+    EXPECT_EQ(rows.back().answer, QString::fromStdString(practice::KeyText(next + 12)));
+    EXPECT_TRUE(rows.back().right);
+    EXPECT_GE(rows.back().ms, 0);
+    EXPECT_LT(rows.back().ms, 200) << "timed to the sound's onset, before it was heard";
+}
+
+TEST_F(ListenWiringTest, TheRecordWindowsBoxWritesTheOctaveSetting) {
+    StorePractice(kAnswerMode, 1);
+    ActivateWith(5000, 0);
+    practice::RecordWindow* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    QCheckBox* octaves = window->Listen()->OctavesBox();
+    EXPECT_EQ(octaves->text(), Text(IDS_LISTEN_OCTAVES));
+    EXPECT_FALSE(octaves->isChecked());
+    octaves->click();
+    EXPECT_EQ(Stored(kListenOctaves), 1u);
+    EXPECT_TRUE(Listening::AnyOctave());
+    octaves->click();
+    EXPECT_EQ(Stored(kListenOctaves), 0u);
 }
 
 // The program's note after a right answer sounds with its tail: the microphone is muted for it;
@@ -194,38 +209,39 @@ TEST_F(ListenOnServerTest, TheHintShowsWhileItListensAndTheSourceComesBack) {
     StorePractice(kAnswerMode, 1);
     StorePractice(kListen, 1);
     ActivateWith(5000, 0);
-    practice::RecordWindow* window = Mode()->Window();
-    view->OnPracticeRecord();
-    window = Mode()->Window();
-    ASSERT_NE(window, nullptr);
     ASSERT_TRUE(
         testing_support::PumpUntil([&] { return MicStatus() == Status::Listening; }, 10000));
-    EXPECT_TRUE(window->StatusLine()->text().isEmpty());
+    EXPECT_TRUE(Mode()->Listen().StatusText().isEmpty());
     Tick();
+    ASSERT_TRUE(Mode()->Waiting());
     EXPECT_EQ(Mode()->SecondLine(), Text(IDS_LISTEN_HINT));
-
-    // The sources are listed for the choice, the default first.
-    QComboBox* sources = window->Listen()->Sources();
-    ASSERT_TRUE(testing_support::PumpUntil(
-        [&] { return sources->findData(QStringLiteral("mic.monitor")) > 0; }, 10000));
-    EXPECT_EQ(sources->currentIndex(), 0);
 
     silence.Stop();
     ASSERT_TRUE(desktop.Run({"pactl", "unload-module", "module-null-sink"}).Succeeded());
     ASSERT_TRUE(
         testing_support::PumpUntil([&] { return MicStatus() == Status::SourceLost; }, 10000));
-    EXPECT_EQ(window->StatusLine()->text(), Text(IDS_LISTEN_LOST));
+    EXPECT_EQ(Mode()->Listen().StatusText(), Text(IDS_LISTEN_LOST));
     EXPECT_NE(Mode()->SecondLine(), Text(IDS_LISTEN_HINT));
 
     AddMicrophone();
     ASSERT_TRUE(
         testing_support::PumpUntil([&] { return MicStatus() == Status::Listening; }, 10000));
-    EXPECT_TRUE(window->StatusLine()->text().isEmpty());
+    EXPECT_TRUE(Mode()->Listen().StatusText().isEmpty());
     EXPECT_EQ(Mode()->SecondLine(), Text(IDS_LISTEN_HINT));
 
-    // A source chosen in the record window is remembered and listened to.
+    // The record window lists the sources, the default first; one chosen there is remembered,
+    // and listened to once the mode goes on.
+    view->OnPracticeRecord();
+    practice::RecordWindow* window = Mode()->Window();
+    ASSERT_NE(window, nullptr);
+    QComboBox* sources = window->Listen()->Sources();
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return sources->findData(QStringLiteral("mic.monitor")) > 0; }, 10000));
+    EXPECT_EQ(sources->currentIndex(), 0);
     sources->setCurrentIndex(sources->findData(QStringLiteral("mic.monitor")));
     EXPECT_EQ(app.GetProfileString(kPracticeSection, kListenSource, "?"), "mic.monitor");
+    window->close();
+    Mode()->Click(); // back from the pause the record window brought, if it did
     ASSERT_TRUE(
         testing_support::PumpUntil([&] { return MicStatus() == Status::Listening; }, 10000));
     EXPECT_EQ(Mode()->Listen().Mic()->SourceName(), "mic.monitor");

@@ -7,10 +7,12 @@
 
 #include "practice/MidiInput.h"
 #include "practice/PracticeSettings.h"
+#include "practice/RecordWindow.h"
 #include "practice/core/NoteNames.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QThread>
 
@@ -150,8 +152,8 @@ protected:
         StorePractice(kAnswerMode, 1);
     }
     int RightKey() const { return practice::KeyOfNote(view->m_nNote); }
-    // A natural key that is not the note's, near middle C.
-    int WrongKey() const { return RightKey() == 62 ? 64 : 62; }
+    // A natural key near middle C of another letter than the note's.
+    int WrongKey() const { return RightKey() % 12 == 62 % 12 ? 64 : 62; }
     bool LineBecomes(const QString& start) {
         return testing_support::PumpUntil([&] { return Mode()->SecondLine().startsWith(start); },
                                           3000);
@@ -169,7 +171,8 @@ protected:
 };
 
 TEST_F(MidiAnswerTest, RightWrongChordLateAndMissingAnswers) {
-    ActivateWith(100000, 800);
+    StorePractice(kAnswerTime, 1000);
+    ActivateWith(100000, 0);
     ASSERT_TRUE(PortOpens());
     // Right.
     NextNote();
@@ -196,17 +199,22 @@ TEST_F(MidiAnswerTest, RightWrongChordLateAndMissingAnswers) {
     ASSERT_TRUE(LineBecomes(QString(QChar(0xD7))));
     testing_support::Pump(100);
     EXPECT_TRUE(Mode()->Waiting());
-    // Missing, then late: the wait ends first, the key after it changes nothing.
+    // Missing, then late: the time is up first, the key after it changes nothing.
     ASSERT_TRUE(testing_support::PumpUntil([&] { return !Mode()->Waiting(); }, 3000));
     NextNote();
     ASSERT_TRUE(testing_support::PumpUntil([&] { return !Mode()->Waiting(); }, 3000));
-    EXPECT_EQ(Mode()->SecondLine(), QString(QChar(0x2212)));
+    const QString timeUp = QString::fromUtf8(u8"時間切れ");
+    EXPECT_EQ(Mode()->SecondLine(), timeUp);
     sender.NoteOn(RightKey());
     testing_support::Pump(200);
-    EXPECT_EQ(Mode()->SecondLine(), QString(QChar(0x2212)));
+    EXPECT_EQ(Mode()->SecondLine(), timeUp);
+    // The note with no answer is recorded once the next one is answered.
+    NextNote();
+    sender.NoteOn(RightKey());
+    ASSERT_TRUE(LineBecomes(QString(QChar(0x25CB))));
 
     const auto rows = RowsOnDisk();
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].input, "midi");
     EXPECT_TRUE(rows[0].right);
     EXPECT_EQ(rows[0].answer,
@@ -218,10 +226,47 @@ TEST_F(MidiAnswerTest, RightWrongChordLateAndMissingAnswers) {
     EXPECT_FALSE(rows[2].right);
     EXPECT_EQ(rows[3].input, "none");
     EXPECT_EQ(rows[3].ms, -1);
+    EXPECT_FALSE(rows[3].absent);
     for (int i = 0; i < 3; ++i) {
         EXPECT_GE(rows[std::size_t(i)].ms, 0);
         EXPECT_LT(rows[std::size_t(i)].ms, 3000);
     }
+}
+
+// With a keyboard connected the hint names it, and the record window names each keyboard once,
+// when it first appears; the ALSA sequencer's loopback ("Midi Through") is no keyboard.
+TEST_F(MidiAnswerTest, AConnectedKeyboardIsInTheHintAndNamedOnceInTheRecordWindow) {
+    ActivateWith(100000, 0);
+    ASSERT_TRUE(PortOpens());
+    const std::string pid = std::to_string(::getpid());
+    const auto named = [&](const char* client) {
+        return QString::fromUtf8(u8"鍵盤「") + QString::fromStdString(client + ("-" + pid)) +
+               QString::fromUtf8(u8":out」がつながりました。");
+    };
+    const QString first = named("keyboard");
+    EXPECT_EQ(Mode()->StatusLine(), first);
+    EXPECT_EQ(Mode()->SecondLine(), QString::fromUtf8(u8"鍵盤かcdefgabで回答"));
+    view->OnPracticeRecord();
+    EXPECT_EQ(Mode()->Window()->StatusLine()->text(), first);
+    const auto portsBecome = [&](std::size_t n) {
+        Mode()->Midi()->Poll();
+        return testing_support::PumpUntil(
+            [&] { return Mode()->Midi()->OpenPorts() == n && !Mode()->Midi()->PollPending(); },
+            10000);
+    };
+    {
+        MidiSender piano("piano");
+        ASSERT_TRUE(portsBecome(2));
+        EXPECT_EQ(Mode()->Window()->StatusLine()->text(), named("piano"));
+    }
+    ASSERT_TRUE(portsBecome(1));
+    MidiSender organ("organ");
+    ASSERT_TRUE(portsBecome(2));
+    EXPECT_EQ(Mode()->Window()->StatusLine()->text(), named("organ"));
+    // The piano comes back: it was named already.
+    MidiSender piano("piano");
+    ASSERT_TRUE(portsBecome(3));
+    EXPECT_EQ(Mode()->Window()->StatusLine()->text(), named("organ"));
 }
 
 TEST_F(MidiAnswerTest, TurningTheModeOffClosesThePortsAndOnOpensThemAgain) {

@@ -38,6 +38,16 @@ public:
     std::vector<practice::RecordRow> RowsOnDisk() const;
     // Whether the label area of the view holds any dark pixel.
     bool LabelAreaDrawn() const;
+    // Whether the label's own line (the first) holds any, and the line under it.
+    bool LabelLineDrawn() const;
+    bool SecondLineDrawn() const;
+    // Whether the current note's head is on the staff.
+    bool NoteDrawn() const;
+    // A click on the view, and the Space key typed into it.
+    void ClickView();
+    void TypeSpace();
+    // Runs the event loop until a note waits for its answer.
+    bool NoteWaits(int timeoutMs = 3000);
 
     QTemporaryDir m_data;
 };

@@ -86,6 +86,7 @@ TEST_F(ShellPracticeTest, AltThenFOpensTheFileMenuWhileANoteWaits) {
     ASSERT_TRUE(Mode()->Waiting());
     QWidget* focus = QApplication::focusWidget();
     ASSERT_EQ(focus, View()->GetWidget()) << "keys go to the view";
+    const QString line = Mode()->SecondLine(); // the hint: nobody has answered yet
     QTest::keyClick(focus, Qt::Key_Alt);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F);
     testing_support::Pump(50);
@@ -93,7 +94,7 @@ TEST_F(ShellPracticeTest, AltThenFOpensTheFileMenuWhileANoteWaits) {
     ASSERT_NE(menu, nullptr) << "no menu opened";
     EXPECT_EQ(menu->title(), QString::fromUtf8(u8"ﾌｧｲﾙ(&F)"));
     EXPECT_TRUE(Mode()->Waiting());
-    EXPECT_TRUE(Mode()->SecondLine().isEmpty()) << Mode()->SecondLine().toStdString();
+    EXPECT_EQ(Mode()->SecondLine(), line) << "the F answered";
     menu->close();
     testing_support::Pump(20);
 }

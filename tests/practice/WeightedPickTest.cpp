@@ -3,6 +3,8 @@
 // the drill's own uniform pick whenever the choice or answer mode is off.
 #include "PracticeFixture.h"
 
+#include "practice/core/NoteNames.h"
+
 #include "practice/NoteStats.h"
 #include "practice/PracticeSettings.h"
 
@@ -89,12 +91,20 @@ TEST(WeightedPick, SharesOfManyPicksMatchTheWeights) {
 
 class ViewPickTest : public PracticeFixture {
 protected:
+    // In answer mode the next note follows the answer: the note that waits is answered, by a
+    // key of the keyboard (which takes no pick of the drill's generator).
+    void Answer() {
+        if (Mode()->Waiting()) {
+            PlayKey(practice::KeyOfNote(view->m_nNote));
+        }
+    }
     // The view's picks over n ticks.
     std::vector<int> Picks(int n) {
         std::vector<int> picks;
         for (int i = 0; i < n; ++i) {
             view->OnTimer(NOTE_TIMER_ID);
             picks.push_back(view->m_nNote);
+            Answer();
         }
         return picks;
     }
@@ -116,13 +126,14 @@ TEST_F(ViewPickTest, WithWeakNotesOnInAnswerModeTheViewPicksByTheWeights) {
     Mode()->Stats() = MadeUpStats();
     Mode()->SeedPicker(777);
     practice::NotePicker same(777);
-    // The ticks record their own rows (missing answers) as they go: compare
-    // pick by pick against a picker over the same stats.
+    // The answers record their own rows as they go: compare pick by pick against a picker over
+    // the same stats.
     NoteStats stats = MadeUpStats();
     for (int i = 0; i < 50; ++i) {
         const int expected = same.PickWeighted(stats, 29);
         view->OnTimer(NOTE_TIMER_ID);
         ASSERT_EQ(view->m_nNote, expected) << "tick " << i;
+        Answer();
         stats = Mode()->Stats();
     }
 }

@@ -21,6 +21,9 @@ UINT VirtualKeyOf(int qtKey) {
     if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) {
         return UINT(qtKey); // Qt's codes for letters and digits are the virtual-key codes
     }
+    if (qtKey == Qt::Key_Space) {
+        return VK_SPACE;
+    }
     return 0;
 }
 

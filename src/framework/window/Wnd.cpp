@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QExposeEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimerEvent>
 #include <QVariant>
 #include <QWindow>
@@ -51,6 +52,13 @@ bool WndBridge::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::KeyRelease:
             m_keys.Released(*static_cast<QKeyEvent*>(event));
+            break;
+        case QEvent::MouseButtonPress:
+            if (const auto* mouse = static_cast<QMouseEvent*>(event);
+                mouse->button() == Qt::LeftButton) {
+                const QPoint at = mouse->position().toPoint();
+                m_wnd->OnLButtonDown(0, POINT{at.x(), at.y()});
+            }
             break;
         case QEvent::FocusOut:
             m_keys.Forget();
@@ -179,6 +187,7 @@ int CWnd::OnCreate(CREATESTRUCT*) {
 void CWnd::OnDestroy() {}
 void CWnd::OnTimer(UINT_PTR) {}
 void CWnd::OnKeyDown(UINT, UINT, UINT) {}
+void CWnd::OnLButtonDown(UINT, POINT) {}
 void CWnd::OnPaint() {}
 void CWnd::OnClose() {
     DestroyWindow();

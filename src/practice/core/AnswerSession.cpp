@@ -8,16 +8,21 @@
 
 namespace practice {
 namespace {
-constexpr std::int64_t kWaitShorterThanInterval = 500;
-constexpr std::int64_t kShortestWait = 1000;
-constexpr std::int64_t kLongestWait = 0x7FFFFFFF;
-
 bool IsRight(const Answer& answer, int note) {
     if (answer.input == InputKind::Letter) {
         return answer.letter == LetterOfNote(note);
     }
     const int off = answer.key - KeyOfNote(note);
     return off == 0 || (answer.anyOctave && off % 12 == 0);
+}
+
+// Octaves from the note up to a key of its own letter; 0 for any other key or a letter.
+int OctavesOff(const Answer& answer, int note) {
+    if (answer.input == InputKind::Letter) {
+        return 0;
+    }
+    const int semitones = answer.key - KeyOfNote(note);
+    return semitones % 12 == 0 ? semitones / 12 : 0;
 }
 } // namespace
 
@@ -31,20 +36,14 @@ std::int64_t SteadyClock::WallMs() const {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::int64_t AnswerSession::WaitMs(unsigned interval, unsigned pause) {
-    const std::int64_t wait =
-        pause != 0 ? std::int64_t(pause)
-                   : std::max(std::int64_t(interval) - kWaitShorterThanInterval, kShortestWait);
-    return std::min(wait, kLongestWait);
-}
-
-std::optional<Resolution> AnswerSession::Show(int note, int range, std::int64_t waitMs) {
-    std::optional<Resolution> before;
-    if (m_waiting) {
-        before = Resolve(false, std::nullopt); // the tick came first
+SessionOutcome AnswerSession::Show(int note, int range) {
+    SessionOutcome before;
+    if (m_state == State::Waiting) {
+        before = Resolve(false); // cut short
     }
-    m_waiting = true;
-    m_waitMs = waitMs;
+    m_state = State::Waiting;
+    m_wrongs = 0;
+    m_waitMs = std::max<std::int64_t>(m_pace.answerMs, 0);
     m_row = ShownNote{};
     m_row.note = note;
     m_row.range = range;
@@ -55,9 +54,10 @@ std::optional<Resolution> AnswerSession::Show(int note, int range, std::int64_t 
 }
 
 Reaction AnswerSession::Take(const Answer& answer) {
-    if (!m_waiting) {
+    if (m_state != State::Waiting) {
         return {};
     }
+    m_answeredInRun = true;
     const std::int64_t taken = std::max<std::int64_t>(answer.atMs - m_row.shownAtMs, 0);
     const bool right = IsRight(answer, m_row.note);
     if (!m_row.first) {
@@ -65,37 +65,89 @@ Reaction AnswerSession::Take(const Answer& answer) {
         m_row.right = right;
         m_row.ms = int(std::min<std::int64_t>(taken, std::numeric_limits<int>::max()));
     }
-    if (!right) {
-        m_line = Line{.kind = Line::Kind::Wrong, .ms = taken, .answer = answer};
-        return {.kind = Reaction::Kind::Wrong, .resolution = std::nullopt};
+    if (right) {
+        m_line = Line{.kind = Line::Kind::Right, .ms = taken, .answer = answer};
+        return {.kind = Reaction::Kind::Right, .outcome = Resolve(true)};
     }
-    m_line = Line{.kind = Line::Kind::Right, .ms = taken, .answer = answer};
-    return {.kind = Reaction::Kind::Right, .resolution = Resolve(true, kNextAfterRightMs)};
+    m_line = Line{.kind = Line::Kind::Wrong,
+                  .ms = taken,
+                  .answer = answer,
+                  .octaves = OctavesOff(answer, m_row.note)};
+    Reaction reaction{.kind = Reaction::Kind::Wrong, .outcome = {}};
+    if (++m_wrongs >= kWrongToResolve) {
+        reaction.outcome = Resolve(true);
+    }
+    return reaction;
 }
 
-std::optional<Resolution> AnswerSession::TimeUp() {
-    if (!m_waiting) {
-        return std::nullopt;
+SessionOutcome AnswerSession::TimeUp() {
+    if (m_state != State::Waiting) {
+        return {};
     }
-    if (!m_row.first) {
-        m_line = Line{};
-        m_line.kind = Line::Kind::None;
-    }
-    return Resolve(true, std::nullopt);
-}
-
-std::optional<Resolution> AnswerSession::Stop() {
-    std::optional<Resolution> resolution;
-    if (m_waiting) {
-        resolution = Resolve(false, std::nullopt);
+    if (m_row.first) {
+        return Resolve(true); // the wrong answer stays on the line
     }
     m_line = Line{};
-    return resolution;
+    m_line.kind = Line::Kind::TimeUp;
+    m_held.push_back(m_row);
+    if (m_held.size() < kUnansweredToPause) {
+        m_state = State::Answered;
+        return {.rows = {}, .present = true, .nextNoteMs = m_pace.nextMs};
+    }
+    SessionOutcome outcome;
+    outcome.rows.swap(m_held);
+    for (ShownNote& row : outcome.rows) {
+        row.absent = true;
+    }
+    m_state = State::Paused;
+    m_line = Line{};
+    return outcome;
 }
 
-Resolution AnswerSession::Resolve(bool present, std::optional<unsigned> nextNoteMs) {
-    m_waiting = false;
-    return Resolution{.row = m_row, .present = present, .nextNoteMs = nextNoteMs};
+SessionOutcome AnswerSession::Pause() {
+    SessionOutcome outcome;
+    if (m_state == State::Waiting) {
+        m_row.absent = true;
+        outcome = Resolve(false);
+    } else {
+        outcome.rows.swap(m_held);
+    }
+    m_state = State::Paused;
+    m_line = Line{};
+    return outcome;
+}
+
+bool AnswerSession::Resume() {
+    if (m_state != State::Paused) {
+        return false;
+    }
+    m_state = State::Ready;
+    return true;
+}
+
+SessionOutcome AnswerSession::Stop() {
+    SessionOutcome outcome;
+    if (m_state == State::Waiting) {
+        outcome = Resolve(false);
+    } else {
+        outcome.rows.swap(m_held);
+    }
+    m_state = State::Ready;
+    m_answeredInRun = false;
+    m_line = Line{};
+    return outcome;
+}
+
+SessionOutcome AnswerSession::Resolve(bool present) {
+    SessionOutcome outcome;
+    outcome.rows.swap(m_held);
+    outcome.rows.push_back(m_row);
+    outcome.present = present;
+    if (present) {
+        outcome.nextNoteMs = m_pace.nextMs;
+    }
+    m_state = present ? State::Answered : State::Ready;
+    return outcome;
 }
 
 } // namespace practice

@@ -1,13 +1,18 @@
-// The session of answer mode, in plain values: a note is shown and its wait
-// begins; answers arrive from the inputs with their times; a right answer or
-// the end of the wait resolves the note into the row to record, whether its
-// sound and label come now, and when the next note comes. What the line under
-// the label says is kept as what happened (Line), for the interface to word.
-// No Qt, no framework: times come from a Clock, answers from input adapters.
+// The session of answer mode, in plain values: a note is shown and waits for
+// its answer as long as the pace allows (or until answered); answers arrive
+// from the inputs with their times; a right answer, the second wrong one or
+// the end of the wait resolves the note, its sound and label come, and the
+// next note follows after the pace's delay. A pause (the learner is away)
+// records a waiting note as absent; three notes in a row with no answer at all
+// pause the session by itself, and their rows are marked absent. What the
+// line under the label says is kept as what happened (Line), for the
+// interface to word. No Qt, no framework: times come from a Clock, answers
+// from input adapters.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace practice {
 
@@ -49,17 +54,26 @@ struct Answer {
     }
 };
 
+// The learner's pace.
+struct Pace {
+    std::int64_t answerMs = 5000; // the time to answer; 0: wait until answered
+    unsigned nextMs = 1000;       // from the answer shown to the next note
+};
+
 // What the line under the label shows.
 struct Line {
     enum class Kind {
-        Empty, // nothing (no note shown yet in the mode)
-        Right, // ○ and the time of the right answer (ms)
-        Wrong, // × and what was answered (answer)
-        None   // − : the wait ended with no answer
+        Empty,  // nothing yet
+        Right,  // ○ and the time of the right answer (ms)
+        Wrong,  // × and what was answered last (answer)
+        TimeUp, // the time to answer ended with no answer
     };
     Kind kind = Kind::Empty;
     std::int64_t ms = 0;
     Answer answer;
+    // With Wrong: a key of the note's own letter in another octave lies this
+    // many octaves above (> 0) or below (< 0) the note; 0 otherwise.
+    int octaves = 0;
 };
 
 // One note shown, as the record keeps it.
@@ -71,15 +85,18 @@ struct ShownNote {
     std::optional<Answer> first;    // the first answer, if one came
     bool right = false;             // the first answer was right
     int ms = -1;                    // milliseconds to the first answer; -1 when none came
+    bool absent = false;            // shown while nobody practised
 };
 
-// A note's wait has ended.
-struct Resolution {
-    ShownNote row;
-    // The note's sound and label come now; false when the wait was cut short
-    // (the next tick came first, or the mode ended).
+// What a step of the session brings about.
+struct SessionOutcome {
+    // Rows to record now, oldest first. The row of a note that timed out with
+    // no answer waits until the next note is answered (then it is recorded as
+    // it is) or a third such note pauses the session (then all are absent).
+    std::vector<ShownNote> rows;
+    // The note's sound and label come now.
     bool present = false;
-    // The next note comes this much later instead of the drill's own interval.
+    // The next note comes this much later (with present).
     std::optional<unsigned> nextNoteMs;
 };
 
@@ -87,41 +104,65 @@ struct Resolution {
 struct Reaction {
     enum class Kind { Ignored, Wrong, Right };
     Kind kind = Kind::Ignored;
-    std::optional<Resolution> resolution; // with Right
+    SessionOutcome outcome; // the note resolved (present) with Right and the second Wrong
 };
 
 class AnswerSession {
 public:
+    enum class State {
+        Ready,    // no note since the start or a resume: the next one may come
+        Waiting,  // a note waits for its answer
+        Answered, // the note is resolved; the next follows after the pace's delay
+        Paused,   // no note until the learner resumes
+    };
+    // Notes in a row with no answer at all after which the session pauses.
+    static constexpr std::size_t kUnansweredToPause = 3;
+    // Wrong answers after which the note resolves.
+    static constexpr int kWrongToResolve = 2;
+
     explicit AnswerSession(const Clock& clock) : m_clock(clock) {}
 
-    // A right answer brings the next note this much later instead of a full interval.
-    static constexpr unsigned kNextAfterRightMs = 1000;
-    // The wait for an answer: the pause when one is set, otherwise the
-    // interval less half a second but at least one second.
-    static std::int64_t WaitMs(unsigned interval, unsigned pause);
+    // The pace of the notes shown and resolved from now on.
+    void SetPace(const Pace& pace) { m_pace = pace; }
+    const Pace& CurrentPace() const { return m_pace; }
 
-    // Note 1..29 of range notes is shown now and waits waitMs for its answer.
-    // A note still waiting ends first, cut short: its resolution is returned.
-    std::optional<Resolution> Show(int note, int range, std::int64_t waitMs);
-    // An answer arrived; only one while a note waits counts.
+    // Note 1..29 of range notes is shown now and waits for its answer. A note
+    // still waiting ends first, cut short (recorded, not presented).
+    SessionOutcome Show(int note, int range);
+    // An answer arrived; only while a note waits does it count.
     Reaction Take(const Answer& answer);
-    // The wait's time is up: the note resolves, with or without its answer.
-    std::optional<Resolution> TimeUp();
-    // The mode ends or is turned off: a waiting note resolves, cut short, and the line clears.
-    std::optional<Resolution> Stop();
+    // The time to answer is up.
+    SessionOutcome TimeUp();
+    // The learner is away (a dialog, another window): a waiting note is recorded as absent.
+    SessionOutcome Pause();
+    // Back from a pause: the next note may come. False when not paused.
+    bool Resume();
+    // The mode ends or is turned off: a waiting note is recorded, cut short,
+    // every row kept back is recorded, and the line clears.
+    SessionOutcome Stop();
 
-    bool Waiting() const { return m_waiting; }
+    State CurrentState() const { return m_state; }
+    bool Waiting() const { return m_state == State::Waiting; }
+    bool Paused() const { return m_state == State::Paused; }
+    // Whether any answer came since the session started (or was stopped).
+    bool AnsweredInRun() const { return m_answeredInRun; }
     int Note() const { return m_row.note; }
+    // How long the waiting note waits: 0 until answered.
     std::int64_t WaitLengthMs() const { return m_waitMs; }
     const Line& CurrentLine() const { return m_line; }
 
 private:
-    Resolution Resolve(bool present, std::optional<unsigned> nextNoteMs);
+    // The note resolves: the rows kept back first, then its own.
+    SessionOutcome Resolve(bool present);
 
     const Clock& m_clock;
-    bool m_waiting = false;
+    Pace m_pace;
+    State m_state = State::Ready;
+    bool m_answeredInRun = false;
+    int m_wrongs = 0;
     std::int64_t m_waitMs = 0;
     ShownNote m_row;
+    std::vector<ShownNote> m_held; // timed out with no answer, in a row
     Line m_line;
 };
 

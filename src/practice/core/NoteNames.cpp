@@ -10,6 +10,8 @@ constexpr const char kLetters[] = "CDEFGAB";
 constexpr int kSemitones[] = {0, 2, 4, 5, 7, 9, 11};
 // The fixed-do syllables of C D E F G A B (this library is compiled for UTF-8).
 constexpr const char* kSyllables[] = {"ド", "レ", "ミ", "ファ", "ソ", "ラ", "シ"};
+// The do-re-mi keys of C D E F G A B.
+constexpr const char kDoReMiKeys[] = "DRMFSLT";
 // Note 1 is 6C: seven naturals to the octave, C first.
 constexpr int kTopStep = 6 * 7;
 
@@ -49,6 +51,19 @@ int KeyOfNote(int note) {
 std::string SyllableOfLetter(char letter) {
     const int index = IndexOfLetter(letter);
     return index < 0 ? std::string() : std::string(kSyllables[index]);
+}
+
+char LetterOfAnswerKey(char typed, AnswerKeys keys) {
+    const char* set = keys == AnswerKeys::DoReMi ? kDoReMiKeys : kLetters;
+    const char* at = typed == '\0' ? nullptr : std::strchr(set, typed);
+    return at == nullptr ? 0 : kLetters[at - set];
+}
+
+std::string AnswerKeyName(char letter, AnswerKeys keys) {
+    if (keys == AnswerKeys::DoReMi) {
+        return SyllableOfLetter(letter);
+    }
+    return IndexOfLetter(letter) < 0 ? std::string() : std::string(1, letter);
 }
 
 std::string KeyText(int key) {

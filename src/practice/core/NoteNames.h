@@ -22,4 +22,12 @@ std::string NameOfKey(int key);
 // The syllable of a letter 'C' .. 'B' ("レ" for 'D'); empty for anything else.
 std::string SyllableOfLetter(char letter);
 
+// The keys the learner answers with: the letters c d e f g a b, or the
+// fixed-do syllables' initials d r m f s l t (ド レ ミ ファ ソ ラ シ).
+enum class AnswerKeys { Letters = 0, DoReMi = 1 };
+// The letter 'C' .. 'B' that the key of capital letter typed answers, or 0.
+char LetterOfAnswerKey(char typed, AnswerKeys keys);
+// A letter 'C' .. 'B' as these keys name it: "D", or "レ" for do-re-mi.
+std::string AnswerKeyName(char letter, AnswerKeys keys);
+
 } // namespace practice

@@ -1,5 +1,7 @@
 #include "DrillPicture.h"
 
+#include <algorithm>
+
 namespace e2e {
 
 namespace {
@@ -7,6 +9,16 @@ constexpr int kStaffLeft = 10, kStaffRight = 119;
 constexpr int kTopLine = 20;
 constexpr int kNoteCentre = 44;
 constexpr int kLabelLeft = 20, kLabelTop = 125;
+// The text lines' height in the program's font (IPAPGothic at 12 pixels).
+constexpr int kLineHeight = 13;
+
+bool DarkRows(const Image& client, Point origin, int top, int bottom) {
+    for (int y = origin.y + top; y < std::min(origin.y + bottom, client.height); ++y)
+        for (int x = origin.x + kLabelLeft; x < client.width; ++x)
+            if (client.Dark(x, y))
+                return true;
+    return false;
+}
 } // namespace
 
 std::optional<Point> FindViewOrigin(const Image& client) {
@@ -46,11 +58,15 @@ std::optional<int> NoteShown(const Image& client, Point origin) {
 }
 
 bool LabelShown(const Image& client, Point origin) {
-    for (int y = origin.y + kLabelTop; y < client.height; ++y)
-        for (int x = origin.x + kLabelLeft; x < client.width; ++x)
-            if (client.Dark(x, y))
-                return true;
-    return false;
+    return DarkRows(client, origin, kLabelTop, client.height - origin.y);
+}
+
+bool LabelLineShown(const Image& client, Point origin) {
+    return DarkRows(client, origin, kLabelTop, kLabelTop + kLineHeight);
+}
+
+bool SecondLineShown(const Image& client, Point origin) {
+    return DarkRows(client, origin, kLabelTop + kLineHeight, kLabelTop + 2 * kLineHeight);
 }
 
 } // namespace e2e

@@ -27,5 +27,9 @@ std::optional<int> NoteShown(const Image& client, Point origin);
 
 // Whether anything dark is in the visible part of the label rectangle (from (20, 125)).
 bool LabelShown(const Image& client, Point origin);
+// Whether anything dark is in the label's own line (the first of the rectangle's text lines),
+// and in the line under it (answer mode's hints and answers).
+bool LabelLineShown(const Image& client, Point origin);
+bool SecondLineShown(const Image& client, Point origin);
 
 } // namespace e2e

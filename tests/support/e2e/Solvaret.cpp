@@ -15,9 +15,12 @@ void WriteSettings(const DesktopSession& desktop, const DrillSettings& settings)
         << "UpNoteOnly=" << settings.upNoteOnly << "\n"
         << "Interval=" << settings.interval << "\n"
         << "Sinterval=" << settings.sinterval << "\n";
-    if (settings.answerMode != 0)
+    if (settings.answerMode != 0) {
         ini << "[Practice]\n"
             << "AnswerMode=" << settings.answerMode << "\n";
+        if (settings.answerTime >= 0)
+            ini << "AnswerTime=" << settings.answerTime << "\n";
+    }
 }
 
 std::string SolvaretProgram() {

@@ -26,6 +26,7 @@ struct DrillSettings {
     unsigned interval = 60000; // long, so that the first note stays
     unsigned sinterval = 0;
     unsigned answerMode = 0;
+    int answerTime = -1; // answer mode's time to answer in ms; -1: not written
 };
 
 void WriteSettings(const DesktopSession& desktop, const DrillSettings& settings);
