@@ -26,8 +26,9 @@ public:
 
     // How long the program's note sounds with its tail, from its play call.
     static constexpr qint64 kNoteSoundsMs = 2000;
-    // How long a note cut short still rings in the room.
-    static constexpr qint64 kCutRingsMs = 50;
+    // How long a note cut short may still reach the microphone: its ring in the room, and a
+    // loudspeaker slower than the sound server says (a wireless one takes 150 to 300 ms).
+    static constexpr qint64 kCutRingsMs = 300;
 
     Listening(AnswerHandler onAnswer, ChangeHandler onChange);
     ~Listening();
