@@ -7,8 +7,8 @@
 // Figures: median and worst over the rounds, the letter key's beside the MIDI key's.
 //
 //     practice_bench [rounds]     (default 20 per path)
+#include "AnswerScreen.h"
 #include "DesktopSession.h"
-#include "DrillPicture.h"
 #include "Process.h"
 #include "Solvaret.h"
 #include "XWindow.h"
@@ -17,107 +17,23 @@
 
 #include <RtMidi.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 #include <jack/jack.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <optional>
 #include <stdexcept>
 #include <thread>
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty()      ? 0
-           : v.size() % 2 ? v[v.size() / 2]
-                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-// The window's client area straight from the X server, small enough to poll every millisecond.
-class ClientGrab {
-public:
-    ClientGrab(const std::string& display, const e2e::Geometry& where)
-        : m_display(XOpenDisplay(display.c_str())), m_where(where) {
-        if (m_display == nullptr) {
-            throw std::runtime_error("cannot open the display");
-        }
-    }
-    ~ClientGrab() { XCloseDisplay(m_display); }
-    Display* Dpy() const { return m_display; }
-
-    e2e::Image Grab() const {
-        XImage* x =
-            XGetImage(m_display, DefaultRootWindow(m_display), m_where.x, m_where.y,
-                      unsigned(m_where.width), unsigned(m_where.height), AllPlanes, ZPixmap);
-        e2e::Image image;
-        if (x == nullptr) {
-            return image;
-        }
-        image.width = m_where.width;
-        image.height = m_where.height;
-        image.rgb.resize(std::size_t(image.width * image.height * 3));
-        for (int y = 0; y < image.height; ++y) {
-            for (int xx = 0; xx < image.width; ++xx) {
-                const unsigned long p = XGetPixel(x, xx, y);
-                std::uint8_t* out = &image.rgb[std::size_t((y * image.width + xx) * 3)];
-                out[0] = std::uint8_t(p >> 16);
-                out[1] = std::uint8_t(p >> 8);
-                out[2] = std::uint8_t(p);
-            }
-        }
-        XDestroyImage(x);
-        return image;
-    }
-
-private:
-    Display* m_display;
-    e2e::Geometry m_where;
-};
-
-// A note shown and waiting for its answer: its number.
-std::optional<int> WaitForWaitingNote(const ClientGrab& grab, Clock::duration timeout) {
-    const auto end = Clock::now() + timeout;
-    while (Clock::now() < end) {
-        const e2e::Image shot = grab.Grab();
-        if (const auto origin = e2e::FindViewOrigin(shot)) {
-            const auto note = e2e::NoteShown(shot, *origin);
-            if (note && !e2e::LabelShown(shot, *origin)) {
-                return note;
-            }
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return std::nullopt;
-}
-
-// From answer() to the label on screen, in ms; nothing if it did not come within 2 s.
-std::optional<double> TimeToLabel(const ClientGrab& grab, const std::function<void()>& answer) {
-    const auto start = Clock::now();
-    answer();
-    while (Clock::now() - start < 2s) {
-        const e2e::Image shot = grab.Grab();
-        const auto origin = e2e::FindViewOrigin(shot);
-        if (origin && e2e::LabelShown(shot, *origin)) {
-            return Ms(Clock::now() - start);
-        }
-    }
-    return std::nullopt;
-}
+using bench::ClientGrab;
+using bench::Median;
+using bench::TimeToLabel;
+using bench::WaitForWaitingNote;
 
 void Silent(const char*) {}
 
@@ -128,14 +44,6 @@ bool JackAnswers() {
         jack_client_close(probe);
     }
     return probe != nullptr;
-}
-
-void PrintRow(const char* figure, double value, double reference, const char* goal) {
-    char a[32], b[32];
-    std::snprintf(a, sizeof a, "%.1fms", value);
-    std::snprintf(b, sizeof b, "%.1fms", reference);
-    std::printf("  %-40s %10s %10s %7.2fx  %s\n", figure, a, b,
-                reference > 0 ? value / reference : 0, goal);
 }
 
 } // namespace
@@ -210,9 +118,9 @@ int main(int argc, char** argv) {
                     "rounds each\n",
                     rounds);
         std::printf("  %-40s %10s %10s %8s  %s\n", "figure", "MIDI", "letter", "ratio", "goal");
-        PrintRow("key to label, median", Median(midi), Median(letter), "<= 20 ms");
-        PrintRow("key to label, worst", *std::max_element(midi.begin(), midi.end()),
-                 *std::max_element(letter.begin(), letter.end()), "<= 40 ms");
+        bench::PrintRow("key to label, median", Median(midi), Median(letter), "ms", "<= 20 ms");
+        bench::PrintRow("key to label, worst", bench::Worst(midi), bench::Worst(letter), "ms",
+                        "<= 40 ms");
         app.Stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "practice_bench: %s\n", e.what());

@@ -93,7 +93,7 @@ void AnswerMode::OpenRecord() {
     if (!m_record.Open(Record::DefaultPath())) {
         return;
     }
-    AddToStats(m_stats, m_record.All());
+    AddToStats(m_stats, m_record.Recent());
 }
 
 void AnswerMode::Begin() {

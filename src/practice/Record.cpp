@@ -80,10 +80,13 @@ public:
     QString m_error;
     QString m_renamedTo;
     std::unique_ptr<record_db::Connection> m_reader; // the interface thread's
+    std::vector<RecordRow> m_recent;                 // read while preparing
 
 private:
     void Run();
     Outcome Write(record_db::Connection& db, const std::vector<RecordRow>& rows);
+    // The file set up, and the rows the statistics start from read.
+    Outcome Prepare(record_db::Connection& db);
     // The file failed its check: put aside and a new one opened in its place.
     bool Replace(std::unique_ptr<record_db::Connection>& db, const Outcome& damage);
     void Fail(const QString& error);
@@ -119,7 +122,7 @@ void Record::Writer::Run() {
         }
         db->SetBusyTimeout(int(wait.count()));
         const SteadyTime::time_point tried = SteadyTime::now();
-        Outcome outcome = prepared ? Write(*db, batch) : db->Prepare();
+        Outcome outcome = prepared ? Write(*db, batch) : Prepare(*db);
         if (!prepared && outcome.trouble == Trouble::Damaged) {
             // Only what SQLite's own check confirms is damage; anything else is tried again.
             const Outcome check = db->QuickCheck();
@@ -152,6 +155,19 @@ void Record::Writer::Run() {
                            [&] { return m_stop != stopping; });
     }
     db.reset();
+}
+
+Outcome Record::Writer::Prepare(record_db::Connection& db) {
+    if (Outcome prepared = db.Prepare(); !prepared.Ok()) {
+        return prepared;
+    }
+    std::vector<RecordRow> recent;
+    if (Outcome read = db.ReadRecent(recent); !read.Ok()) {
+        return read;
+    }
+    std::lock_guard lock(m_mutex);
+    m_recent = std::move(recent);
+    return {};
 }
 
 Outcome Record::Writer::Write(record_db::Connection& db, const std::vector<RecordRow>& rows) {
@@ -377,6 +393,42 @@ std::optional<std::vector<RecordRow>> Record::Read() const {
 
 std::vector<RecordRow> Record::All() const {
     return Read().value_or(std::vector<RecordRow>{});
+}
+
+std::vector<RecordRow> Record::Recent() const {
+    if (!m_writer) {
+        return {};
+    }
+    std::lock_guard lock(m_writer->m_mutex);
+    return m_writer->m_recent;
+}
+
+bool Record::Pin(const std::function<bool()>& begin, std::vector<RecordRow>& pending) const {
+    if (!m_writer) {
+        return false;
+    }
+    Writer& writer = *m_writer;
+    std::lock_guard gate(writer.m_gate);
+    {
+        std::lock_guard lock(writer.m_mutex);
+        if (writer.m_state != Writer::State::Ready) {
+            return false;
+        }
+    }
+    if (!begin()) {
+        return false;
+    }
+    std::lock_guard lock(writer.m_mutex);
+    pending.assign(writer.m_queue.begin(), writer.m_queue.end());
+    return true;
+}
+
+QString Record::Path() const {
+    return m_writer ? m_writer->m_path : QString();
+}
+
+void Record::ReportUnreadable(const QString& detail) const {
+    Report(Problem::ReadFailed, detail);
 }
 
 void Record::Close() {

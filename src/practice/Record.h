@@ -75,6 +75,19 @@ public:
     std::optional<std::vector<RecordRow>> Read() const;
     // The same, or no rows when reading fails.
     std::vector<RecordRow> All() const;
+    // The rows the note statistics start from, as Open found them: the last
+    // 20 rows of each note that are not absent, each note's oldest first.
+    std::vector<RecordRow> Recent() const;
+
+    // For a read on a thread of its own (RecordReader): runs begin(), which
+    // starts a read transaction on that thread's connection, while no row
+    // can reach the file, and gives the rows pending at that moment. False
+    // when the record is not ready to be read or begin() fails.
+    bool Pin(const std::function<bool()>& begin, std::vector<RecordRow>& pending) const;
+    // The file Open was given.
+    QString Path() const;
+    // Reports a failed read (once, as Read does).
+    void ReportUnreadable(const QString& detail) const;
 
     // Writes the pending rows if the file takes them within a short time,
     // then closes the file.

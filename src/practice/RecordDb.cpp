@@ -1,5 +1,7 @@
 #include "practice/RecordDb.h"
 
+#include "practice/NoteStats.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 
 namespace practice::record_db {
@@ -32,6 +35,8 @@ constexpr Column kColumns[] = {
 };
 // 1: the answers table; 2: its absent column.
 constexpr int kSchemaVersion = 2;
+// The index that finds each note's latest rows; an older file gets it.
+constexpr char kNoteIndex[] = "answers_by_note";
 // Less room than this on the record's disk makes a failed write a full disk
 // (SQLite reports a shared-memory file it cannot grow as an I/O error).
 constexpr qint64 kLowSpace = 256 * 1024;
@@ -55,6 +60,33 @@ QString Quoted(const char* name) {
 
 QSqlDatabase Database(const QString& name) {
     return QSqlDatabase::database(name, false);
+}
+
+constexpr char kRowColumns[] = "time_utc, note, range, input, answer, right, ms, absent";
+
+// A row of a query that selects kRowColumns.
+RecordRow RowOf(const QSqlQuery& query) {
+    RecordRow row;
+    row.timeUtc = QDateTime::fromString(query.value(0).toString(), Qt::ISODateWithMs);
+    row.timeUtc.setTimeSpec(Qt::UTC);
+    row.note = query.value(1).toInt();
+    row.range = query.value(2).toInt();
+    row.input = query.value(3).toString();
+    row.answer = query.value(4).toString();
+    row.right = query.value(5).toInt() != 0;
+    row.ms = query.value(6).isNull() ? -1 : query.value(6).toInt();
+    row.absent = query.value(7).toInt() != 0;
+    return row;
+}
+
+// A time as the file keeps it: ISO 8601 in UTC, which sorts as text.
+QString Stored(const QDateTime& time) {
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+// The condition of the rows shown at or after from (every row when from is null).
+QString FromClause(const QDateTime& from) {
+    return from.isValid() ? QStringLiteral(" WHERE time_utc >= ?") : QString();
 }
 } // namespace
 
@@ -119,9 +151,6 @@ Outcome Connection::Prepare() {
             return Classify(query.lastError(), m_path);
         }
     }
-    if (Outcome check = QuickCheck(); !check.Ok()) {
-        return check;
-    }
     return Migrate();
 }
 
@@ -166,6 +195,15 @@ Outcome Connection::Migrate() {
         if (present.isEmpty()) {
             missing << QStringLiteral("*"); // the table itself
         }
+        if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
+                                       "AND name = '%1'")
+                            .arg(QLatin1String(kNoteIndex))) ||
+            !query.next()) {
+            return Classify(query.lastError(), m_path);
+        }
+        if (query.value(0).toInt() == 0) {
+            missing << QLatin1String(kNoteIndex);
+        }
         return {};
     };
     if (Outcome seen = look(); !seen.Ok() || (missing.isEmpty() && version >= kSchemaVersion)) {
@@ -201,6 +239,10 @@ Outcome Connection::Migrate() {
             }
         }
     }
+    if (missing.contains(QLatin1String(kNoteIndex))) {
+        steps << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON answers (note, absent)")
+                     .arg(QLatin1String(kNoteIndex));
+    }
     if (version < kSchemaVersion) {
         steps << QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion);
     }
@@ -223,7 +265,7 @@ Outcome Connection::Insert(const std::vector<RecordRow>& rows) {
                                  "right, ms, absent) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     bool ok = true;
     for (const RecordRow& row : rows) {
-        query.addBindValue(row.timeUtc.toUTC().toString(Qt::ISODateWithMs));
+        query.addBindValue(Stored(row.timeUtc));
         query.addBindValue(row.note);
         query.addBindValue(row.range);
         // Empty, not NULL, when there was no answer (a null QString binds as NULL).
@@ -257,29 +299,121 @@ Outcome Connection::Commit() {
 }
 
 Outcome Connection::Read(std::vector<RecordRow>& rows) {
+    return EachRow({}, [&](const RecordRow& row) {
+        rows.push_back(row);
+        return true;
+    });
+}
+
+Outcome Connection::EachRow(const QDateTime& from,
+                            const std::function<bool(const RecordRow&)>& each) {
     QSqlQuery query(Database(m_name));
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT time_utc, note, range, input, answer, right, ms, absent "
-                                   "FROM answers ORDER BY rowid"))) {
+    query.prepare(QStringLiteral("SELECT %1 FROM answers%2 ORDER BY rowid")
+                      .arg(QLatin1String(kRowColumns), FromClause(from)));
+    if (from.isValid()) {
+        query.addBindValue(Stored(from));
+    }
+    if (!query.exec()) {
         return Classify(query.lastError(), m_path);
     }
     while (query.next()) {
-        RecordRow row;
-        row.timeUtc = QDateTime::fromString(query.value(0).toString(), Qt::ISODateWithMs);
-        row.timeUtc.setTimeSpec(Qt::UTC);
-        row.note = query.value(1).toInt();
-        row.range = query.value(2).toInt();
-        row.input = query.value(3).toString();
-        row.answer = query.value(4).toString();
-        row.right = query.value(5).toInt() != 0;
-        row.ms = query.value(6).isNull() ? -1 : query.value(6).toInt();
-        row.absent = query.value(7).toInt() != 0;
-        rows.push_back(row);
+        if (!each(RowOf(query))) {
+            return {};
+        }
     }
     if (query.lastError().isValid()) {
         return Classify(query.lastError(), m_path);
     }
     return {};
+}
+
+Outcome Connection::CountRows(const QDateTime& from, qint64& count) {
+    QSqlQuery query(Database(m_name));
+    query.prepare(QStringLiteral("SELECT count(*) FROM answers%1").arg(FromClause(from)));
+    if (from.isValid()) {
+        query.addBindValue(Stored(from));
+    }
+    if (!query.exec() || !query.next()) {
+        return Classify(query.lastError(), m_path);
+    }
+    count = query.value(0).toLongLong();
+    return {};
+}
+
+Outcome Connection::ReadRecent(std::vector<RecordRow>& rows) {
+    QSqlQuery query(Database(m_name));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM answers WHERE note = ? AND absent = 0 "
+                                 "ORDER BY rowid DESC LIMIT %2")
+                      .arg(QLatin1String(kRowColumns))
+                      .arg(kRecentShowings));
+    for (int note = 1; note <= kNoteCount; ++note) {
+        query.addBindValue(note);
+        if (!query.exec()) {
+            return Classify(query.lastError(), m_path);
+        }
+        const std::size_t first = rows.size();
+        while (query.next()) {
+            rows.push_back(RowOf(query));
+        }
+        if (query.lastError().isValid()) {
+            return Classify(query.lastError(), m_path);
+        }
+        std::reverse(rows.begin() + std::ptrdiff_t(first), rows.end()); // oldest first
+    }
+    return {};
+}
+
+Outcome Connection::SummariseDays(const QDateTime& before, std::map<QDate, AnswerGroup>& days) {
+    QSqlQuery query(Database(m_name));
+    query.setForwardOnly(true);
+    // In one pass: each day's rows ranked by time to answer (rows without one first), so that
+    // the middle one or two of those with a time give the median.
+    query.prepare(QStringLiteral(
+        "WITH ranked AS (SELECT date(time_utc, 'localtime') AS day, time_utc, right, ms, "
+        "row_number() OVER byTime AS k, count(*) OVER byDay AS total, count(ms) OVER byDay AS "
+        "timed FROM answers WHERE absent = 0 AND time_utc < ? "
+        "WINDOW byDay AS (PARTITION BY date(time_utc, 'localtime')), byTime AS (byDay ORDER BY "
+        "ms)) "
+        "SELECT day, count(*), sum(right), min(time_utc), max(time_utc), "
+        "avg(CASE WHEN k - (total - timed) IN ((timed + 1) / 2, (timed + 2) / 2) THEN ms END) "
+        "FROM ranked GROUP BY day"));
+    query.addBindValue(Stored(before));
+    if (!query.exec()) {
+        return Classify(query.lastError(), m_path);
+    }
+    while (query.next()) {
+        AnswerGroup group;
+        group.answers = query.value(1).toInt();
+        group.right = query.value(2).toInt();
+        group.first = QDateTime::fromString(query.value(3).toString(), Qt::ISODateWithMs);
+        group.last = QDateTime::fromString(query.value(4).toString(), Qt::ISODateWithMs);
+        if (!query.value(5).isNull()) {
+            group.summaryMedian = query.value(5).toDouble();
+        }
+        days[QDate::fromString(query.value(0).toString(), Qt::ISODate)] = std::move(group);
+    }
+    if (query.lastError().isValid()) {
+        return Classify(query.lastError(), m_path);
+    }
+    return {};
+}
+
+Outcome Connection::BeginRead() {
+    QSqlQuery query(Database(m_name));
+    // The snapshot is taken by the first read inside the transaction.
+    if (!query.exec(QStringLiteral("BEGIN")) ||
+        !query.exec(QStringLiteral("SELECT 1 FROM answers LIMIT 1"))) {
+        const Outcome outcome = Classify(query.lastError(), m_path);
+        EndRead();
+        return outcome;
+    }
+    return {};
+}
+
+void Connection::EndRead() {
+    QSqlQuery(Database(m_name)).exec(QStringLiteral("ROLLBACK"));
 }
 
 QString RenameAside(const QString& path, QString& error) {

@@ -4,9 +4,12 @@
 #pragma once
 
 #include "practice/Record.h"
+#include "practice/RecordFigures.h"
 
 #include <QString>
 
+#include <functional>
+#include <map>
 #include <vector>
 
 class QSqlError;
@@ -38,10 +41,12 @@ public:
     Outcome Open();
     // How long a step waits for another connection's lock.
     Outcome SetBusyTimeout(int ms);
-    // WAL with full syncs, the quick check, then the schema: the table and
-    // every column created where missing, keeping every row.
+    // WAL with full syncs, then the schema: the table, every column and the
+    // index by note created where missing, keeping every row. A damaged file
+    // shows as Damaged here or in a later step; QuickCheck then confirms it.
     Outcome Prepare();
-    // The file's own check; Damaged unless it answers "ok".
+    // The file's own check; Damaged unless it answers "ok". It reads the
+    // whole file: only for a file that some step found damaged.
     Outcome QuickCheck();
     // The rows in a transaction of their own, left open for Commit: all of
     // them or none (a failure rolls back).
@@ -49,6 +54,22 @@ public:
     Outcome Commit();
     // Every row, oldest first.
     Outcome Read(std::vector<RecordRow>& rows);
+    // Each row, oldest first, from the first one shown at or after from
+    // (every row without it); each() returns false to stop early.
+    Outcome EachRow(const QDateTime& from, const std::function<bool(const RecordRow&)>& each);
+    // The rows there are, by the same measure.
+    Outcome CountRows(const QDateTime& from, qint64& count);
+    // The last kRecentShowings rows of each note that are not absent, oldest
+    // first: the rows the note statistics are built from, found by the index.
+    Outcome ReadRecent(std::vector<RecordRow>& rows);
+    // The local days of the rows shown before `before`, each as the group of
+    // its answers (absent rows left out), summed up by SQLite: its times are
+    // not kept, its median is given.
+    Outcome SummariseDays(const QDateTime& before, std::map<QDate, AnswerGroup>& days);
+    // A read transaction that sees the file as it is now until EndRead,
+    // whatever other connections commit meanwhile.
+    Outcome BeginRead();
+    void EndRead();
 
 private:
     Outcome Migrate();

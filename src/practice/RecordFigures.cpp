@@ -8,7 +8,7 @@
 namespace practice {
 
 void AnswerGroup::Add(const RecordRow& row) {
-    if (answers == 0) {
+    if (!first.isValid()) {
         first = row.timeUtc;
     }
     last = row.timeUtc;
@@ -24,11 +24,20 @@ double AnswerGroup::Share() const {
 }
 
 std::optional<double> AnswerGroup::MedianMs() const {
-    return Median(times);
+    return summaryMedian ? summaryMedian : Median(times);
 }
 
 QDate DayOf(const RecordRow& row) {
     return row.timeUtc.toLocalTime().date();
+}
+
+void AnswerGroups::Begin(std::map<QDate, AnswerGroup> days) {
+    m_sessions.clear();
+    m_days = std::move(days);
+    if (!m_days.empty()) {
+        AnswerGroup& session = m_sessions.emplace_back();
+        session.first = session.last = m_days.rbegin()->second.last;
+    }
 }
 
 bool AnswerGroups::Add(const RecordRow& row) {

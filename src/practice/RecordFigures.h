@@ -24,11 +24,14 @@ struct AnswerGroup {
     int answers = 0; // notes shown while the learner was there
     int right = 0;
     std::vector<int> times; // milliseconds to the first answer, where one came
+    // A group summed up by the record itself keeps no times, only their median.
+    std::optional<double> summaryMedian;
 
     // Counts a row (the caller leaves absent rows out).
     void Add(const RecordRow& row);
     // Right answers / answers; 0 without answers.
     double Share() const;
+    // The median of the times, or the summary's.
     std::optional<double> MedianMs() const;
 };
 
@@ -36,6 +39,11 @@ struct AnswerGroup {
 // local day. Absent rows are left out.
 class AnswerGroups {
 public:
+    // Starts from the days before the rows to come, summed up by the record:
+    // the session that their last row belongs to may run on into the new
+    // rows, and is kept apart, starting at that row, so that no session
+    // counted only in part starts within the new rows.
+    void Begin(std::map<QDate, AnswerGroup> days);
     // Counts a row; false when it is absent and left out.
     bool Add(const RecordRow& row);
     const std::vector<AnswerGroup>& Sessions() const { return m_sessions; }

@@ -1,6 +1,7 @@
 #include "practice/RecordPlotView.h"
 
 #include "practice/PracticeCommon.h"
+#include "practice/RecordReader.h"
 #include "practice/RecordStaffView.h"
 #include "res/resource.h"
 
@@ -109,12 +110,71 @@ RecordPlotView::RecordPlotView(QWidget* parent) : QWidget(parent) {
     Render();
 }
 
-void RecordPlotView::SetRows(const std::vector<RecordRow>& rows) {
+RecordPlotView::~RecordPlotView() = default;
+
+// What a read of the record brings: the days before `since` summed up, the rows from then on.
+struct RecordPlotView::Read {
+    std::map<QDate, AnswerGroup> days;
+    std::vector<RecordRow> rows;
+    QString error; // why the read failed
+};
+
+void RecordPlotView::Load(const Record& record, const QDateTime& alsoFrom,
+                          std::function<void(const std::vector<RecordRow>&)> loaded) {
+    m_reader.reset(); // an earlier read is given up
+    m_loading = true;
+    m_later.clear();
+    m_loaded = std::move(loaded);
+    // Sessions are shown for 7 days at most: rows before that are needed only per day.
+    QDateTime since = QDate::currentDate().addDays(-6).startOfDay().toUTC();
+    if (alsoFrom.isValid() && alsoFrom < since) {
+        since = alsoFrom.toUTC();
+    }
+    m_reader = std::make_unique<RecordReader>(record, [this, &record,
+                                                       since](RecordReader::View& view) {
+        auto read = std::make_shared<Read>();
+        record_db::Outcome outcome = view.db.SummariseDays(since, read->days);
+        if (outcome.Ok()) {
+            outcome = view.db.EachRow(since, [&](const RecordRow& row) {
+                read->rows.push_back(row);
+                return !view.stop;
+            });
+        }
+        for (const RecordRow& row : view.pending) {
+            if (row.timeUtc >= since) {
+                read->rows.push_back(row);
+            } else if (!row.absent) {
+                read->days[DayOf(row)].Add(row); // only a busy file keeps rows pending that long
+            }
+        }
+        read->error = outcome.text;
+        if (!view.stop) {
+            QMetaObject::invokeMethod(
+                this, [this, &record, read] { Loaded(*read, record); }, Qt::QueuedConnection);
+        }
+    });
+    if (!m_reader->Began()) { // a record that failed to open has said so already
+        Loaded(Read{{}, {}, record.IsOpen() ? m_reader->Error() : QString()}, record);
+    }
+}
+
+void RecordPlotView::Loaded(const Read& read, const Record& record) {
+    if (!read.error.isEmpty()) {
+        record.ReportUnreadable(read.error);
+    }
+    m_loading = false;
     m_groups = AnswerGroups();
+    m_groups.Begin(read.days);
+    std::vector<RecordRow> rows = read.rows;
+    rows.insert(rows.end(), m_later.begin(), m_later.end());
+    m_later.clear();
     for (const RecordRow& row : rows) {
         m_groups.Add(row);
     }
     Render();
+    if (m_loaded) {
+        m_loaded(rows);
+    }
 }
 
 void RecordPlotView::SetRange(PlotRange range) {
@@ -164,6 +224,10 @@ void RecordPlotView::Render() {
 }
 
 void RecordPlotView::RowAdded(const RecordRow& row) {
+    if (m_loading) {
+        m_later.push_back(row);
+        return;
+    }
     const std::size_t sessions = m_groups.Sessions().size();
     const QDate day = DayOf(row);
     const bool newDay = !m_groups.Days().contains(day);

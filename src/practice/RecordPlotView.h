@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <memory>
 
 class QAbstractButton;
 class QChart;
@@ -19,16 +21,27 @@ class QValueAxis;
 
 namespace practice {
 
+class Record;
+class RecordReader;
+
 // The text of a group for the session line and the tooltips: "12問、正答率75％、中央値0.8秒".
 QString GroupSummary(const AnswerGroup& group);
 
 class RecordPlotView : public QWidget {
 public:
     explicit RecordPlotView(QWidget* parent);
+    ~RecordPlotView() override;
 
-    // Counts every row afresh (the record as read when the window first shows).
-    void SetRows(const std::vector<RecordRow>& rows);
+    // Reads the record afresh, off the interface's thread: the days before
+    // the first day of the 7-day range (or before `alsoFrom`, if earlier)
+    // summed up by the record, every row from then on one by one. Once they
+    // are in, the plot shows them and `loaded` gets those rows and then the
+    // ones added meanwhile.
+    void Load(const Record& record, const QDateTime& alsoFrom,
+              std::function<void(const std::vector<RecordRow>&)> loaded);
+    bool Loading() const { return m_loading; }
     // Counts one new row: its group's point changes or a point is added.
+    // While the record is being read, it waits for the rest.
     void RowAdded(const RecordRow& row);
     void SetRange(PlotRange range);
     PlotRange Range() const { return m_range; }
@@ -54,6 +67,8 @@ private:
     Shown OfDay(const QDate& day) const;
     const AnswerGroup& GroupOf(const Shown& shown) const;
     void Render();
+    struct Read;
+    void Loaded(const Read& read, const Record& record);
     void Append(const Shown& shown);
     void ReplaceLast(const Shown& shown);
     void FitSeconds();
@@ -64,6 +79,10 @@ private:
     PlotRange m_range = PlotRange::Week;
     bool m_perSession = true;
     AnswerGroups m_groups;
+    std::unique_ptr<RecordReader> m_reader;
+    bool m_loading = false;
+    std::vector<RecordRow> m_later; // rows added while the record is read
+    std::function<void(const std::vector<RecordRow>&)> m_loaded;
     std::vector<Shown> m_shown;
     std::array<QAbstractButton*, 4> m_buttons{};
     QChart* m_chart = nullptr;

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMoveEvent>
@@ -31,6 +32,10 @@ QMargins FrameOf(const QWidget* window) {
     return {client.left() - frame.left(), client.top() - frame.top(),
             frame.right() - client.right(), frame.bottom() - client.bottom()};
 }
+
+// Posted after the drill window's paint request, which the framework posts at low priority as
+// Windows does: this window's repaint for a new row follows the answer on screen.
+const QEvent::Type kPaintAfterDrill = QEvent::Type(QEvent::registerEventType());
 
 } // namespace
 
@@ -97,14 +102,14 @@ RecordWindow::~RecordWindow() {
 void RecordWindow::ShowAndRaise(QWidget* drillWindow) {
     if (!m_read) {
         m_read = true;
-        const std::vector<RecordRow> rows = m_record.All();
-        m_plot->SetRows(rows);
-        for (const RecordRow& row : rows) {
-            if (!row.absent && row.timeUtc >= m_sessionStart) {
-                m_session.Add(row);
+        m_plot->Load(m_record, m_sessionStart, [this](const std::vector<RecordRow>& rows) {
+            for (const RecordRow& row : rows) {
+                if (!row.absent && row.timeUtc >= m_sessionStart) {
+                    m_session.Add(row);
+                }
             }
-        }
-        ShowSession();
+            ShowSession();
+        });
     }
     ShowStats();
     if (!isVisible()) {
@@ -119,15 +124,32 @@ void RecordWindow::ShowAndRaise(QWidget* drillWindow) {
 }
 
 void RecordWindow::RowAdded(const RecordRow& row) {
+    PaintAfterDrill();
     ShowStats();
     if (!m_read) {
         return; // the first showing reads it with the rest
     }
     m_plot->RowAdded(row);
-    if (!row.absent && row.timeUtc >= m_sessionStart) {
+    if (!m_plot->Loading() && !row.absent && row.timeUtc >= m_sessionStart) {
         m_session.Add(row);
         ShowSession();
     }
+}
+
+void RecordWindow::PaintAfterDrill() {
+    if (!isVisible() || !updatesEnabled()) {
+        return;
+    }
+    setUpdatesEnabled(false);
+    QCoreApplication::postEvent(this, new QEvent(kPaintAfterDrill), Qt::LowEventPriority - 1);
+}
+
+bool RecordWindow::event(QEvent* event) {
+    if (event->type() == kPaintAfterDrill) {
+        setUpdatesEnabled(true); // repaints what changed meanwhile
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void RecordWindow::SetStatusLine(const QString& text) {
@@ -182,7 +204,12 @@ void RecordWindow::moveEvent(QMoveEvent* event) {
 }
 
 void RecordWindow::Export() {
-    ExportCsv(this, m_record);
+    if (m_exporting && m_exporting->Running()) {
+        return; // one export at a time; its progress dialog is up
+    }
+    if (std::unique_ptr<CsvExportJob> job = ExportCsv(this, m_record)) {
+        m_exporting = std::move(job);
+    }
 }
 
 void RecordWindow::closeEvent(QCloseEvent* event) {

@@ -3,10 +3,12 @@
 // colours, the three weakest notes, this session's figures, the plot of the
 // share of right answers and the median time, the CSV export and the check
 // box that shows weak notes more often, answer mode's settings and the
-// microphone's row. It reads the record once, when first shown, and then
-// follows each new row. Its place and size are kept.
+// microphone's row. It reads the record once, off the interface's thread, right
+// after it first shows, and then follows each new row. Its place and size are
+// kept.
 #pragma once
 
+#include "practice/CsvExport.h"
 #include "practice/NoteStats.h"
 #include "practice/Record.h"
 #include "practice/RecordFigures.h"
@@ -40,15 +42,17 @@ public:
                  std::function<void(bool)> onWeakNotesChanged, const QDateTime& sessionStart);
     ~RecordWindow() override;
 
-    // Reads the record the first time; shows the window in front, opening it
+    // Starts reading the record the first time; shows the window in front, opening it
     // beside drillWindow (never under it) on the available screen.
     void ShowAndRaise(QWidget* drillWindow);
     // A new row, already counted in the stats.
     void RowAdded(const RecordRow& row);
     // A line for messages such as the one of a missing MIDI system; empty hides it.
     void SetStatusLine(const QString& text);
-    // Asks for a file and writes the CSV there.
+    // Asks for a file and writes the CSV there, off the interface's thread.
     void Export();
+    // The export last started, running or done; none before the first.
+    CsvExportJob* Exporting() const { return m_exporting.get(); }
 
     QCheckBox* WeakNotesBox() const { return m_weak; }
     QPushButton* ExportButton() const { return m_export; }
@@ -63,6 +67,7 @@ public:
     ListenBox* Listen() const { return m_listen; }
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
@@ -74,6 +79,8 @@ private:
     void Place(std::optional<QPoint> from);
     void ShowStats();
     void ShowSession();
+    // Holds this window's repaint until the drill window's paint is through.
+    void PaintAfterDrill();
 
     Record& m_record;
     const NoteStats& m_stats;
@@ -95,6 +102,7 @@ private:
     QPushButton* m_export = nullptr;
     AnswerSettingsBox* m_settings = nullptr;
     ListenBox* m_listen = nullptr;
+    std::unique_ptr<CsvExportJob> m_exporting;
 };
 
 } // namespace practice

@@ -32,6 +32,8 @@ constexpr StringEntry kStrings[] = {
     {IDS_RECORD_MEDIAN, u8"答えるまでの時間（中央値、秒）"},
     {IDS_RECORD_EXPORT_FAILED, u8"CSVファイルに書き出せませんでした。\n%1"},
     {IDS_RECORD_CSV_FILTER, u8"CSVファイル (*.csv)"},
+    {IDS_RECORD_EXPORTING, u8"CSVファイルに書き出しています…"},
+    {IDS_RECORD_EXPORT_CANCEL, u8"中止"},
     // The record kept while it cannot be written (%1: its folder, or what failed).
     {IDS_RECORD_DISK_FULL,
      u8"ディスクに空きがないため、練習の記録を書き込めません。練習はこのまま続けられます。\n"

@@ -81,6 +81,9 @@
 #define IDS_ANSWER_KEYS_DOREMI 32913
 #define IDS_MIDI_NONE_LINE 32914
 #define IDS_MIDI_KEYBOARD_FOUND 32915
+// The CSV export's progress
+#define IDS_RECORD_EXPORTING 32940
+#define IDS_RECORD_EXPORT_CANCEL 32941
 
 // Listening: answers from the microphone
 #define IDS_LISTEN_HINT 32950

@@ -23,7 +23,7 @@ TEST(StringTable, Holds58EntriesUnderTheFrameworksNumbersAndAnswerModesOwn) {
     for (const auto& range : {Range(57600u, 57604u), Range(57616u, 57637u), Range(57640u, 57644u),
                               Range(59136u, 59142u), Range(61184u, 61190u), Range(32772u, 32774u),
                               Range(32800u, 32817u), Range(32870u, 32888u), Range(32900u, 32915u),
-                              Range(32950u, 32956u)}) {
+                              Range(32940u, 32941u), Range(32950u, 32956u)}) {
         expected.insert(range.begin(), range.end());
     }
     std::set<UINT> ids;
@@ -31,7 +31,7 @@ TEST(StringTable, Holds58EntriesUnderTheFrameworksNumbersAndAnswerModesOwn) {
         EXPECT_TRUE(ids.insert(entry.id).second) << "twice: " << entry.id;
         EXPECT_FALSE(QString::fromUtf8(entry.text).isEmpty()) << entry.id;
     }
-    EXPECT_EQ(g_strings.size(), 58u + 20u + 19u + 16u + 8u);
+    EXPECT_EQ(g_strings.size(), 58u + 20u + 19u + 16u + 2u + 8u);
     EXPECT_EQ(ids, expected);
 }
 

@@ -105,6 +105,21 @@ protected:
         std::this_thread::sleep_for(span);
         return desktop->RecordedSamples(from);
     }
+    // What was recorded from sample `from`, counted at `since`, up to `span` after now. The
+    // recorder runs behind under load: it waits (5 s at most) until that much has arrived.
+    std::vector<std::int16_t> RecordThrough(std::size_t from,
+                                            std::chrono::steady_clock::time_point since,
+                                            std::chrono::milliseconds span) {
+        const auto until = std::chrono::steady_clock::now() + span;
+        const std::size_t frames =
+            Frames(std::chrono::duration_cast<std::chrono::milliseconds>(until - since));
+        std::this_thread::sleep_for(span);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (desktop->RecordedCount() < from + frames &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        return desktop->RecordedSamples(from);
+    }
 
     DesktopSession* desktop = nullptr;
     Process keepAwake;
@@ -259,13 +274,14 @@ TEST_P(OnSoundServer, NoGapInsideANoteUnderFullLoad) {
             CpuLoad load(desktop->Env());
             std::this_thread::sleep_for(300ms);
             from = desktop->RecordedCount();
+            const auto started = std::chrono::steady_clock::now();
             for (std::uint32_t sound : sounds) {
                 ASSERT_EQ(KBGMPlay(sound, 0), 0);
                 std::this_thread::sleep_for(1000ms); // the note lasts 1 s
                 KBGMStop();
                 std::this_thread::sleep_for(250ms);
             }
-            x = RecordFor(from, 200ms);
+            x = RecordThrough(from, started, 200ms);
         }
         const std::chrono::milliseconds stolen = MostStolen(stolenBefore, StolenTicks());
         const std::vector<std::size_t> onsets = Onsets(x, Frames(150ms));

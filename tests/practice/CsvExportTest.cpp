@@ -1,7 +1,8 @@
 // The CSV export: local times with their offset, each note's name and MIDI
 // key as the drill shows them, the absent mark; the proposed name in the
 // Documents folder and ".csv" added; a FIFO or folder refused without being
-// opened; a failed or cancelled export leaving the earlier file whole.
+// opened; a failed or cancelled export leaving the earlier file whole, also one cancelled from
+// its progress dialog while its thread writes.
 #include "FileSizeLimit.h"
 #include "MadeRows.h"
 #include "PracticeFixture.h"
@@ -15,8 +16,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -233,6 +236,77 @@ TEST_F(CsvExportWindowTest, TheDialogProposesTodaysNameInDocumentsAndAddsCsv) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].contains(",5A,81,")) << lines[1].toStdString(); // note 3
     EXPECT_TRUE(modals.Boxes().empty());
+}
+
+// Exports of the record through the window's button, its rows written on a thread of their
+// own: one cancelled from its progress dialog while the thread waits after its first 1000 rows,
+// one let through.
+TEST_F(CsvExportWindowTest, ACancelledExportLeavesTheEarlierFileWholeAndAWholeOneWritesEveryRow) {
+    ASSERT_NO_FATAL_FAILURE(InsertRows(RecordPath(), ManyRows(4999))); // 5000 with the fixture's
+    const QString path = m_data.path() + "/export.csv";
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier export\n");
+    }
+    std::atomic<bool> waiting{false};
+    std::promise<void> go;
+    std::shared_future<void> released = go.get_future().share();
+    std::vector<std::size_t> steps;
+    practice::SetCsvStepHook([&, released](std::size_t done) {
+        steps.push_back(done);
+        if (done == 1000) {
+            waiting = true;
+            released.wait();
+        }
+    });
+    const auto choose = [&] {
+        modals.Then([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        modals.Then([](QWidget* modal) { // it exists already: replace it
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            box->button(QMessageBox::Yes)->click();
+        });
+    };
+    choose();
+    m_window->ExportButton()->click();
+    const bool reached = testing_support::PumpUntil([&] { return waiting.load(); }, 10000);
+    practice::CsvExportJob* job = m_window->Exporting();
+    QProgressDialog* progress = job != nullptr ? job->Dialog() : nullptr;
+    QPushButton* cancel = progress != nullptr ? progress->findChild<QPushButton*>() : nullptr;
+    if (cancel != nullptr) {
+        EXPECT_EQ(cancel->text(), QString::fromUtf8(u8"中止"));
+        cancel->click();
+    }
+    go.set_value();
+    ASSERT_TRUE(reached) << "the export reached its first 1000 rows";
+    ASSERT_NE(cancel, nullptr) << "a progress dialog with its button";
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return !job->Running(); }, 10000));
+    EXPECT_EQ(ReadAll(path), "earlier export\n");
+    EXPECT_EQ(QDir(m_data.path()).entryList({"export*"}, QDir::Files), QStringList{"export.csv"})
+        << "no temporary file left";
+    EXPECT_EQ(steps, std::vector<std::size_t>{1000});
+    EXPECT_EQ(modals.Boxes().size(), 1u) << "the question to replace it, no message after a cancel";
+    // Let through, it replaces the file with every row.
+    practice::SetCsvStepHook([&](std::size_t done) { steps.push_back(done); });
+    steps.clear();
+    modals.Clear();
+    choose();
+    m_window->ExportButton()->click();
+    job = m_window->Exporting();
+    ASSERT_TRUE(
+        testing_support::PumpUntil([&] { return job != nullptr && !job->Running(); }, 20000));
+    practice::SetCsvStepHook({});
+    EXPECT_EQ(steps, (std::vector<std::size_t>{1000, 2000, 3000, 4000, 5000}));
+    const QStringList lines = QString::fromUtf8(ReadAll(path)).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5001);
+    EXPECT_TRUE(lines[1].contains(",5A,81,")) << "the fixture's row first";
+    EXPECT_EQ(job->Dialog(), nullptr) << "the progress dialog is gone";
 }
 
 TEST_F(CsvExportWindowTest, AFifoChosenAndAgreedToReplaceIsRefusedWithAMessage) {

@@ -1,14 +1,17 @@
-// The record as tests see it: a made-up row, and a connection of the test's
-// own to the record's file.
+// The record as tests see it: a made-up row, a connection of the test's own
+// to the record's file, and rows written straight into it.
 #pragma once
 
 #include "practice/Record.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace practice_test {
 
@@ -35,6 +38,28 @@ inline void WithConnection(const QString& path, const std::function<void(QSqlDat
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("t"));
+}
+
+// The rows of a made-up record, written straight into the file in one transaction.
+inline void InsertRows(const QString& path, const std::vector<practice::RecordRow>& rows) {
+    WithConnection(path, [&](QSqlDatabase& db) {
+        ASSERT_TRUE(db.transaction());
+        QSqlQuery query(db);
+        query.prepare("INSERT INTO answers (time_utc, note, range, input, answer, right, ms, "
+                      "absent) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        for (const practice::RecordRow& row : rows) {
+            query.addBindValue(row.timeUtc.toUTC().toString(Qt::ISODateWithMs));
+            query.addBindValue(row.note);
+            query.addBindValue(row.range);
+            query.addBindValue(row.input.isNull() ? QString("") : row.input);
+            query.addBindValue(row.answer.isNull() ? QString("") : row.answer);
+            query.addBindValue(row.right ? 1 : 0);
+            query.addBindValue(row.ms < 0 ? QVariant() : QVariant(row.ms));
+            query.addBindValue(row.absent ? 1 : 0);
+            ASSERT_TRUE(query.exec());
+        }
+        ASSERT_TRUE(db.commit());
+    });
 }
 
 } // namespace practice_test

@@ -1,8 +1,11 @@
 // The record on its own: schema version and WAL, migration of an older file,
 // a damaged file renamed aside, every committed row kept through a kill -9,
-// and a row kept while another connection holds the lock.
+// a row kept while another connection holds the lock, and each note's last rows, which the
+// statistics start from, giving what every row gives.
 #include "practice/Record.h"
 #include "MadeRows.h"
+
+#include "practice/PracticeCommon.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace {
 
@@ -243,5 +248,80 @@ TEST_F(RecordTest, AFolderThatCannotBeMadeIsAnErrorAndNothingIsRenamed) {
     EXPECT_TRUE(record.RenamedTo().isEmpty());
     EXPECT_EQ(record.Add(Row(1, true, 1)), Added::Failed);
 }
+
+// Rows of made-up notes, one second apart: each note's share of right answers and its times
+// drift over the record, one row in `absentEvery` (0: none) is absent, and note 5 ends on a
+// run of absent rows, wrong and slow.
+std::vector<RecordRow> MadeRecord(int count, int absentEvery) {
+    std::vector<RecordRow> rows;
+    std::uint32_t random = 12345;
+    const QDateTime start(QDate(2026, 1, 10), QTime(8, 0), Qt::UTC);
+    for (int i = 0; i < count; ++i) {
+        random = random * 1664525u + 1013904223u;
+        const int note = 1 + int((random >> 8) % 25); // notes 26..29 never shown
+        const bool late = i > count / 2;
+        const bool right = (random >> 20) % 4 < (late ? 3u : 1u);
+        const int ms = (random >> 4) % 9 == 0 ? -1 : 300 + int((random >> 12) % 4000);
+        RecordRow row = practice_test::MadeRow(note, right, ms, start.addSecs(i));
+        row.absent = absentEvery > 0 && i % absentEvery == 0;
+        rows.push_back(row);
+    }
+    for (int i = 0; i < 25; ++i) {
+        RecordRow row = practice_test::MadeRow(5, false, 9000, start.addSecs(count + i));
+        row.absent = true;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+struct RecentCase {
+    const char* name;
+    int rows;
+    int absentEvery;
+};
+
+void PrintTo(const RecentCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RecentRows : public RecordTest, public ::testing::WithParamInterface<RecentCase> {};
+
+TEST_P(RecentRows, GiveTheStatisticsThatEveryRowGives) {
+    const std::vector<RecordRow> rows = MadeRecord(GetParam().rows, GetParam().absentEvery);
+    {
+        Record record; // the file and its table
+        ASSERT_TRUE(record.Open(Path())) << record.Error().toStdString();
+    }
+    ASSERT_NO_FATAL_FAILURE(practice_test::InsertRows(Path(), rows));
+    Record record;
+    ASSERT_TRUE(record.Open(Path())) << record.Error().toStdString();
+    const std::vector<RecordRow> recent = record.Recent();
+    const std::vector<RecordRow> all = record.All();
+    ASSERT_EQ(all.size(), rows.size());
+    EXPECT_LE(recent.size(), 25 * practice::kRecentShowings);
+    EXPECT_TRUE(std::none_of(recent.begin(), recent.end(), [](auto& r) { return r.absent; }));
+    practice::NoteStats fromRecent, fromAll, withAbsent;
+    practice::AddToStats(fromRecent, recent);
+    practice::AddToStats(fromAll, all);
+    for (const RecordRow& row : all) {
+        withAbsent.Add(row.note, practice::ShowingOf(row));
+    }
+    int differsWithAbsent = 0;
+    for (int note = 1; note <= practice::kNoteCount; ++note) {
+        SCOPED_TRACE(note);
+        EXPECT_EQ(fromRecent.Shown(note), fromAll.Shown(note));
+        EXPECT_EQ(fromRecent.RightShare(note), fromAll.RightShare(note));
+        EXPECT_EQ(fromRecent.MedianMs(note), fromAll.MedianMs(note));
+        EXPECT_EQ(fromRecent.Weight(note), fromAll.Weight(note));
+        differsWithAbsent += withAbsent.Weight(note) != fromAll.Weight(note) ? 1 : 0;
+    }
+    EXPECT_GT(differsWithAbsent, 0) << "the absent rows matter to the figures";
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, RecentRows,
+                         ::testing::Values(RecentCase{"FewerThan20PerNote", 200, 0},
+                                           RecentCase{"ManyPerNoteAbsentRowsBetween", 3000, 7},
+                                           RecentCase{"ManyPerNoteMostlyAbsent", 3000, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

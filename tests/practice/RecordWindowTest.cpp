@@ -1,9 +1,9 @@
 // The record window: noteheads coloured by a made-up record, with clefs, names and the legend of
 // their colours; the weakest notes and this session's line; the plot in each of its ranges with
-// round ticks; the updates from a new row; the CSV written and read back; the weak-notes check
-// box; and where the window opens: clear of the drill window, on the screen, at its kept place.
-// The program runs a second time with QT_SCALE_FACTOR=2: every picture is read through the
-// device-pixel ratio of its grab.
+// round ticks; the updates from a new row, equal to a fresh read of the record; the CSV written and
+// read back; the weak-notes check box; and where the window opens: clear of the drill window, on
+// the screen, at its kept place. The program runs a second time with QT_SCALE_FACTOR=2: every
+// picture is read through the device-pixel ratio of its grab.
 #include "MadeRows.h"
 #include "PracticeFixture.h"
 
@@ -103,7 +103,8 @@ protected:
         view->OnPracticeRecord();
         practice::RecordWindow* window = Mode()->Window();
         if (window != nullptr) {
-            testing_support::PumpUntil([&] { return window->isVisible(); }, 2000);
+            testing_support::PumpUntil(
+                [&] { return window->isVisible() && !window->PlotView()->Loading(); }, 2000);
         }
         return window;
     }
@@ -258,7 +259,8 @@ protected:
             record, stats, [this](bool on) { weakCalls.push_back(on); },
             sessionStart.isValid() ? sessionStart : QDateTime::currentDateTimeUtc().addYears(-10));
         window->ShowAndRaise(drill.get());
-        testing_support::PumpUntil([&] { return window->isVisible(); }, 2000);
+        testing_support::PumpUntil(
+            [&] { return window->isVisible() && !window->PlotView()->Loading(); }, 2000);
         return *window;
     }
     practice::RecordPlotView& Plot() { return *window->PlotView(); }
@@ -512,6 +514,89 @@ TEST_F(RecordWindowAlone, ANewRowMovesTheLastPointOrAddsOneWithoutReadingTheReco
     window->RowAdded(MadeRow(5, true, 1000, later.addSecs(60)));
     EXPECT_EQ(int(SharePoints().size()), days);
     EXPECT_DOUBLE_EQ(SharePoints().last().y(), later.date() == now.date() ? 75.0 : 100.0);
+}
+
+// What the window shows of the record: each range's points and their tooltips, the date axis,
+// the seconds axis and the session line.
+struct Figures {
+    std::vector<QList<QPointF>> shares, medians;
+    std::vector<QStringList> tips;
+    std::vector<QDateTime> from;
+    std::vector<double> seconds;
+    QString session;
+    bool operator==(const Figures&) const = default;
+};
+
+Figures FiguresOf(practice::RecordWindow& window) {
+    Figures figures;
+    practice::RecordPlotView& plot = *window.PlotView();
+    for (PlotRange range :
+         {PlotRange::Week, PlotRange::Month, PlotRange::Quarter, PlotRange::All}) {
+        plot.RangeButton(range)->click();
+        figures.shares.push_back(plot.ShareSeries()->points());
+        figures.medians.push_back(plot.MedianSeries()->points());
+        QStringList tips;
+        for (const QPointF& point : plot.ShareSeries()->points()) {
+            tips << plot.TipNear(point.x());
+        }
+        figures.tips.push_back(tips);
+        figures.from.push_back(plot.DaysAxis()->min());
+        figures.seconds.push_back(plot.SecondsAxis()->max());
+    }
+    plot.RangeButton(PlotRange::Week)->click();
+    figures.session = window.SessionLine()->text();
+    return figures;
+}
+
+TEST_F(RecordWindowAlone, AfterNewRowsItShowsWhatAFreshReadOfTheRecordShows) {
+    const QDateTime noon = Noon();
+    const QDateTime start = noon.addSecs(-2 * 3600);
+    std::vector<RecordRow> before = PlotRows();
+    // More old days, summed up by the record: absent rows among them, an odd or even number of
+    // times to answer.
+    for (int day = 8; day < 40; day += 3) {
+        for (int i = 0; i < 5; ++i) {
+            RecordRow row =
+                MadeRow(1 + i, i % 2 == 0, i == 3 && day % 2 == 0 ? -1 : 400 * (i + day % 4),
+                        noon.addDays(-day).addSecs(60 * i));
+            row.absent = i == 4;
+            before.push_back(row);
+        }
+    }
+    std::sort(before.begin(), before.end(), [](auto& a, auto& b) { return a.timeUtc < b.timeUtc; });
+    Write(before);
+    const auto add = [&](const RecordRow& row) {
+        ASSERT_EQ(record.Add(row), practice::Record::Added::Written);
+        Count(row);
+        window->RowAdded(row);
+    };
+    // Rows that come while the window reads the record count once, after what it read.
+    window = std::make_unique<practice::RecordWindow>(
+        record, stats, [](bool) {}, start.toUTC());
+    window->ShowAndRaise(drill.get());
+    ASSERT_TRUE(Plot().Loading());
+    add(MadeRow(10, true, 700, noon.addSecs(30)));
+    RecordRow absent = MadeRow(11, false, -1, noon.addSecs(40));
+    absent.absent = true;
+    add(absent);
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return !Plot().Loading(); }, 5000));
+    // Rows after it has read: the same session, an absent row, a session an hour later.
+    add(MadeRow(12, false, 2500, noon.addSecs(90)));
+    add(absent);
+    add(MadeRow(13, true, 4500, noon.addSecs(3600)));
+    add(MadeRow(14, true, 600, noon.addSecs(3660)));
+    const Figures followed = FiguresOf(*window);
+    EXPECT_EQ(followed.session, U8(u8"今回：6問、正答率67％、中央値1.0秒"));
+    ASSERT_EQ(followed.shares[0].size(), 4) << "yesterday, two sessions today, one an hour on";
+    window.reset();
+    Open(start.toUTC());
+    EXPECT_EQ(FiguresOf(*window), followed);
+    // The days before the last 7 as the record sums them up, as they are row by row.
+    window.reset();
+    Figures everyRow = FiguresOf(Open(start.addYears(-10).toUTC()));
+    everyRow.session = followed.session;
+    EXPECT_EQ(everyRow, followed);
+    EXPECT_GT(followed.shares[3].size(), 10) << "a point for each old day";
 }
 
 TEST_F(RecordWindowAlone, TheStatusLineShowsAMessageAndHidesWhenEmpty) {
