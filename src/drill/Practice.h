@@ -57,6 +57,8 @@ public:
     virtual void Click() = 0;
     // The menu's commands.
     virtual void ToggleMode() = 0;
+    // Answers from the microphone on or off (on turns the mode on too).
+    virtual void ToggleListen() = 0;
     virtual void ShowRecordWindow() = 0;
 };
 

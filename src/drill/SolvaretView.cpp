@@ -31,6 +31,7 @@ const AFX_MSGMAP_ENTRY CSolvaretView::commandEntries[] = {
     ON_COMMAND<&CSolvaretView::OnPracticeMode>(ID_PRACTICE_MODE),
     ON_COMMAND<&CSolvaretView::OnPracticeRecord>(ID_PRACTICE_RECORD),
     ON_COMMAND<&CSolvaretView::OnNotation>(ID_NOTATION),
+    ON_COMMAND<&CSolvaretView::OnPracticeListen>(ID_PRACTICE_LISTEN),
 };
 const AFX_MSGMAP CSolvaretView::messageMap{&CView::messageMap, CSolvaretView::commandEntries};
 
@@ -165,6 +166,12 @@ void CSolvaretView::Redraw() {
 void CSolvaretView::OnPracticeMode() {
     if (m_pPractice) {
         m_pPractice->ToggleMode();
+    }
+}
+
+void CSolvaretView::OnPracticeListen() {
+    if (m_pPractice) {
+        m_pPractice->ToggleListen();
     }
 }
 

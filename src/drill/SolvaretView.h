@@ -39,6 +39,7 @@ public:
     // Answer mode's commands: the mode on or off, and the record window.
     void OnPracticeMode();
     void OnPracticeRecord();
+    void OnPracticeListen();
     // Standard notation's choices: their dialog, then the settings reloaded.
     void OnNotation();
 

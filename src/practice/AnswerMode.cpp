@@ -3,6 +3,8 @@
 #include "framework/afxwin.h"
 #include "practice/AnswerModeFactory.h"
 #include "practice/AnswerSettings.h"
+#include "practice/ListenBox.h"
+#include "practice/MidiInput.h"
 #include "practice/PracticeCommon.h"
 #include "practice/PracticeSettings.h"
 #include "practice/RecordWindow.h"
@@ -40,6 +42,7 @@ AnswerMode::AnswerMode(drill::CPracticeHost& host)
     CWinApp* app = AfxGetApp();
     m_bOn = app->GetProfileInt(kPracticeSection, kAnswerMode, 0) != 0;
     m_bWeakNotes = app->GetProfileInt(kPracticeSection, kWeakNotes, 0) != 0;
+    m_bListen = m_bOn && app->GetProfileInt(kPracticeSection, kListen, 0) != 0;
     ReadSettings();
     m_wait.setSingleShot(true);
     connect(&m_wait, &QTimer::timeout, this, [this] {
@@ -74,6 +77,9 @@ void AnswerMode::StartInputs() {
             [this](int key, qint64 atMs) { Take(Answer::Key(key, atMs)); });
         m_midi->SetStatusHandler(
             [this](const MidiInput::Status& status) { MidiStatusChanged(status); });
+    }
+    if (m_bListen) {
+        m_listening.Open();
     }
 }
 
@@ -133,6 +139,7 @@ void AnswerMode::Shown(int note, int count, std::optional<Written> written) {
     }
     Apply(m_session.Show(note, count, std::move(written)));
     m_host.StopSound(); // the sound of the note before ends with it
+    m_listening.SoundCut(m_clock.NowMs());
     const std::int64_t wait = m_session.WaitLengthMs();
     if (wait > 0) {
         m_wait.start(int(std::min<std::int64_t>(wait, std::numeric_limits<int>::max())));
@@ -185,6 +192,7 @@ void AnswerMode::Apply(const SessionOutcome& outcome) {
         return;
     }
     m_wait.stop();
+    m_listening.NoteSounds(m_clock.NowMs()); // the program's own note is no answer
     m_host.PlayNote(m_session.Note());
     if (outcome.nextNoteMs) {
         m_host.StartTick(*outcome.nextNoteMs);
@@ -206,10 +214,12 @@ void AnswerMode::WriteRow(const ShownNote& shown) {
         row.keySignature = shown.written.keySignature;
     }
     if (shown.first) {
-        const bool midi = shown.first->input == InputKind::Midi;
-        row.input = midi ? QStringLiteral("midi") : QStringLiteral("letter");
-        row.answer = midi ? QString::fromStdString(KeyText(shown.first->key))
-                          : QString(QChar(shown.first->letter));
+        const InputKind input = shown.first->input;
+        row.input = input == InputKind::Midi  ? QStringLiteral("midi")
+                    : input == InputKind::Mic ? QStringLiteral("mic")
+                                              : QStringLiteral("letter");
+        row.answer = input != InputKind::Letter ? QString::fromStdString(KeyText(shown.first->key))
+                                                : QString(QChar(shown.first->letter));
         row.right = shown.right;
         row.ms = shown.ms;
     } else {
@@ -237,12 +247,16 @@ void AnswerMode::Pause() {
     m_wait.stop();
     m_host.StopTick();
     m_host.StopSound();
+    m_listening.Suspend(); // no microphone open while nobody practises
     Apply(m_session.Pause());
     m_host.Redraw();
 }
 
 void AnswerMode::Resume() {
     if (!DialogOpen() && m_session.Resume()) {
+        if (m_bListen) {
+            m_listening.Open();
+        }
         Begin();
     }
 }
@@ -262,13 +276,17 @@ QString AnswerMode::SecondLine() const {
     case Line::Kind::Empty:
         break;
     }
+    // While a note waits, the learner sees that the microphone listens.
+    if (Waiting() && m_listening.Hears()) {
+        return Text(IDS_LISTEN_HINT);
+    }
     const bool asking = m_session.CurrentState() == AnswerSession::State::Ready || Waiting();
     return m_bOn && asking && !m_session.AnsweredInRun() ? Hint() : QString();
 }
 
 QString AnswerMode::WrongText(const Line& line) const {
     QString played;
-    if (line.answer.input != InputKind::Midi) {
+    if (line.answer.input == InputKind::Letter) {
         played = QString::fromStdString(AnswerKeyName(line.answer.letter, m_keys));
     } else if (line.octaves != 0) {
         // Only the octave was wrong: the key and how far off it lies (the name would not fit).
@@ -309,9 +327,7 @@ void AnswerMode::MidiStatusChanged(const MidiInput::Status& status) {
             m_statusLine = Text(IDS_MIDI_KEYBOARD_FOUND).arg(QString::fromStdString(port));
         }
     }
-    if (m_window) {
-        m_window->SetStatusLine(m_statusLine);
-    }
+    ShowStatus();
     m_host.Redraw(); // the hint names the keyboard or not
 }
 
@@ -338,10 +354,49 @@ void AnswerMode::ToggleMode() {
     } else {
         m_awayCheck.stop();
         m_midi.reset(); // the keyboards' ports are closed while the mode is off
+        SetListen(false);
         m_host.StartTick(m_host.Interval()); // the drill's own cycle again
     }
     UpdateMenuCheck();
     m_host.Redraw();
+}
+
+void AnswerMode::ToggleListen() {
+    if (!m_bListen && !m_bOn) {
+        SetListen(true);
+        ToggleMode(); // opens the microphone with the other inputs
+        return;
+    }
+    SetListen(!m_bListen);
+    UpdateMenuCheck();
+    m_host.Redraw();
+}
+
+void AnswerMode::SetListen(bool on) {
+    if (on != m_bListen) {
+        m_bListen = on;
+        AfxGetApp()->WriteProfileInt(kPracticeSection, kListen, on ? 1 : 0);
+    }
+    if (on && m_bOn && !m_session.Paused()) {
+        m_listening.Open();
+    } else if (!on) {
+        m_listening.Close();
+    }
+}
+
+void AnswerMode::ListenChanged() {
+    ShowStatus();
+    m_host.Redraw(); // the hint comes and goes with the microphone
+}
+
+// The MIDI keyboards' line and the microphone's, as they stand.
+void AnswerMode::ShowStatus() {
+    if (!m_window) {
+        return;
+    }
+    const QString mic = m_listening.StatusText();
+    m_window->SetStatusLine(m_statusLine.isEmpty() || mic.isEmpty() ? m_statusLine + mic
+                                                                    : m_statusLine + '\n' + mic);
 }
 
 void AnswerMode::SetWeakNotes(bool on) {
@@ -354,12 +409,13 @@ void AnswerMode::ShowRecordWindow() {
     if (!m_window) {
         m_window = std::make_unique<RecordWindow>(
             m_record, m_stats, [this](bool on) { SetWeakNotes(on); }, m_startedUtc);
-        m_window->SetStatusLine(m_statusLine);
+        m_window->Listen()->OnSourceChanged([this] { m_listening.Reopen(); });
         m_window->Settings()->SetOnChanged([this] {
             ReadSettings();
             m_host.Redraw(); // the hint follows the answer keys
         });
     }
+    ShowStatus();
     QWidget* drill = m_host.Window().GetWidget();
     m_window->ShowAndRaise(drill != nullptr ? drill->window() : nullptr);
     CheckAway();
@@ -369,6 +425,8 @@ void AnswerMode::UpdateMenuCheck() {
     CWnd* frame = m_host.Window().GetParent();
     if (CMenu* menu = frame != nullptr ? frame->GetMenu() : nullptr) {
         menu->CheckMenuItem(ID_PRACTICE_MODE, MF_BYCOMMAND | (m_bOn ? MF_CHECKED : MF_UNCHECKED));
+        menu->CheckMenuItem(ID_PRACTICE_LISTEN,
+                            MF_BYCOMMAND | (m_bListen ? MF_CHECKED : MF_UNCHECKED));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "drill/Practice.h"
 #include "practice/LetterKeys.h"
+#include "practice/Listening.h"
 #include "practice/MidiInput.h"
 #include "practice/NoteStats.h"
 #include "practice/Record.h"
@@ -42,6 +43,7 @@ public:
     void KeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void Click() override;
     void ToggleMode() override;
+    void ToggleListen() override;
     void ShowRecordWindow() override;
 
     // An answer came from an input.
@@ -64,6 +66,8 @@ public:
     void SeedPicker(unsigned seed) { m_picker = NotePicker(seed); }
     RecordWindow* Window() const { return m_window.get(); }
     MidiInput* Midi() const { return m_midi.get(); }
+    bool ListenOn() const { return m_bListen; }
+    Listening& Listen() { return m_listening; }
     // What the record window's status line says (also before the window is made).
     const QString& StatusLine() const { return m_statusLine; }
 
@@ -87,6 +91,10 @@ private:
     QString Hint() const;
     QString WrongText(const Line& line) const;
     void UpdateMenuCheck();
+    void SetListen(bool on);
+    // The microphone's state changed: the status line and the hint follow.
+    void ListenChanged();
+    void ShowStatus();
     void TellOnce(const QString& text, bool& told);
 
     drill::CPracticeHost& m_host;
@@ -108,6 +116,9 @@ private:
     std::unique_ptr<MidiInput> m_midi;
     QString m_statusLine;
     std::set<std::string> m_namedKeyboards;
+    bool m_bListen = false;
+    Listening m_listening{[this](const Answer& answer) { Take(answer); },
+                          [this] { ListenChanged(); }};
     std::unique_ptr<RecordWindow> m_window;
 };
 

@@ -12,6 +12,11 @@ inline constexpr const char* kAnswerTime = "AnswerTime";
 inline constexpr const char* kNextDelay = "NextDelay";
 // The answer keys: 0 the letters (default), 1 do-re-mi.
 inline constexpr const char* kAnswerKeys = "AnswerKeys";
+// Answers from the microphone: 0 or 1, off by default; another octave counts (0 or 1, off by
+// default); the source listened to (its name; empty or missing: the server's default).
+inline constexpr const char* kListen = "Listen";
+inline constexpr const char* kListenOctaves = "ListenOctaves";
+inline constexpr const char* kListenSource = "ListenSource";
 inline constexpr const char* kWindowX = "WindowX";
 inline constexpr const char* kWindowY = "WindowY";
 inline constexpr const char* kWindowWidth = "WindowWidth";

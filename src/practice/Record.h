@@ -25,7 +25,7 @@ struct RecordRow {
     QDateTime timeUtc; // when the note was shown
     int note = 0;      // 1..29
     int range = 0;     // 29, or 19 in the upper-staff mode
-    QString input;     // "midi", "letter" or "none"
+    QString input;     // "midi", "mic", "letter" or "none"
     QString answer;    // the first answer: "4D" (a key), "D" (a letter), "" (none)
     bool right = false;
     int ms = -1; // milliseconds to the first answer; -1 when none came

@@ -3,6 +3,7 @@
 #include "framework/afxwin.h"
 #include "practice/AnswerSettings.h"
 #include "practice/CsvExport.h"
+#include "practice/ListenBox.h"
 #include "practice/PracticeCommon.h"
 #include "practice/PracticeSettings.h"
 #include "practice/RecordPlace.h"
@@ -76,6 +77,8 @@ RecordWindow::RecordWindow(Record& record, const NoteStats& stats,
     layout->addLayout(row);
     m_settings = new AnswerSettingsBox(this);
     layout->addWidget(m_settings);
+    m_listen = new ListenBox(this);
+    layout->addWidget(m_listen);
     ShowStats();
     ShowSession();
 

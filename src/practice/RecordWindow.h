@@ -2,9 +2,10 @@
 // the 29 notes coloured by how each has gone lately, the legend of its
 // colours, the three weakest notes, this session's figures, the plot of the
 // share of right answers and the median time, the CSV export and the check
-// box that shows weak notes more often, and answer mode's settings. It reads the record once,
-// off the interface's thread, right after it first shows, and then follows each new row. Its
-// place and size are kept.
+// box that shows weak notes more often, answer mode's settings and the
+// microphone's row. It reads the record once, off the interface's thread, right
+// after it first shows, and then follows each new row. Its place and size are
+// kept.
 #pragma once
 
 #include "practice/CsvExport.h"
@@ -27,6 +28,7 @@ class QPushButton;
 namespace practice {
 
 class AnswerSettingsBox;
+class ListenBox;
 class RecordPlotView;
 class RecordStaffView;
 class ShareLegend;
@@ -62,6 +64,7 @@ public:
     QLabel* StatusLine() const { return m_status; }
     // Answer mode's own settings: the time to answer, the next note's delay, the answer keys.
     AnswerSettingsBox* Settings() const { return m_settings; }
+    ListenBox* Listen() const { return m_listen; }
 
 protected:
     bool event(QEvent* event) override;
@@ -98,6 +101,7 @@ private:
     QCheckBox* m_weak = nullptr;
     QPushButton* m_export = nullptr;
     AnswerSettingsBox* m_settings = nullptr;
+    ListenBox* m_listen = nullptr;
     std::unique_ptr<CsvExportJob> m_exporting;
 };
 

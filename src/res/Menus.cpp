@@ -6,6 +6,7 @@ namespace {
 constexpr MenuItemTemplate kFileItems[] = {
     {u8"オプション...", ID_OPTIONS, {}},
     {u8"答えて練習(&P)", ID_PRACTICE_MODE, {}},
+    {u8"マイクで答える(&M)", ID_PRACTICE_LISTEN, {}},
     {u8"練習の記録(&R)...", ID_PRACTICE_RECORD, {}},
     {u8"出題の範囲(&N)...", ID_NOTATION, {}},
     {nullptr, 0, {}}, // separator

@@ -15,6 +15,7 @@ constexpr StringEntry kStrings[] = {
     {ID_OPTIONS, u8"オプション画面を表示します\tオプション画面を表示します"},
     {ID_PRACTICE_MODE, u8"鍵盤か文字キーで答えて練習します\n答えて練習"},
     {ID_PRACTICE_RECORD, u8"これまでの答えの記録を表示します\n練習の記録"},
+    {ID_PRACTICE_LISTEN, u8"マイクに向かって歌うか弾いて答えます\nマイクで答える"},
     // Answer mode: the line under the label (%1: seconds, name of what was played).
     {IDS_PRACTICE_RIGHT, u8"○ %1秒"},
     {IDS_PRACTICE_WRONG, u8"× %1"},
@@ -81,6 +82,15 @@ constexpr StringEntry kStrings[] = {
     // The record window's status line about MIDI keyboards (%1: the keyboard's port).
     {IDS_MIDI_NONE_LINE, u8"MIDI入力が使えません。文字キーで答えられます。"},
     {IDS_MIDI_KEYBOARD_FOUND, u8"鍵盤「%1」がつながりました。"},
+    // Listening: the hint while a note waits, the record window's messages and its row.
+    {IDS_LISTEN_HINT, u8"歌うか弾いて回答"},
+    {IDS_LISTEN_NO_SOURCE, u8"マイクが見つかりません。文字キーとMIDI鍵盤で答えられます。"},
+    {IDS_LISTEN_REFUSED, u8"サウンドサーバーにつながらないため、マイクが使えません。文字キーとMIDI"
+                         u8"鍵盤で答えられます。"},
+    {IDS_LISTEN_LOST, u8"マイクが外れました。つなぎ直すと、また聞き取ります。"},
+    {IDS_LISTEN_OCTAVES, u8"オクターブ違いも正解"},
+    {IDS_LISTEN_DEFAULT_SOURCE, u8"既定の入力"},
+    {IDS_LISTEN_SOURCE, u8"マイク："},
     {IDS_PRACTICE_MODE_UNSAVED,
      u8"「答えて練習」の切り替えを保存できませんでした。切り替えはこの起動の間だけ有効です。"},
     // Standard notation: its command, and the choices of its dialog (one a line).

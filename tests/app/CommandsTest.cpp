@@ -53,6 +53,7 @@ TEST_F(ShellFixture, MenuBarHasTwoPopupsWithTheirItemsEnabled) {
     EXPECT_EQ(popups[1]->text(), QString::fromUtf8(u8"ﾍﾙﾌﾟ(&H)"));
     ExpectItems(popups[0]->menu(), {{u8"オプション..."},
                                     {u8"答えて練習(&P)", true},
+                                    {u8"マイクで答える(&M)", true},
                                     {u8"練習の記録(&R)..."},
                                     {u8"出題の範囲(&N)..."},
                                     {nullptr},
@@ -88,7 +89,7 @@ class ClosingWay : public ShellFixture, public ::testing::WithParamInterface<con
 TEST_P(ClosingWay, ClosesWithoutAskingAndReleasesTheSounds) {
     StartAndSettle();
     if (std::string(GetParam()) == "exit item") {
-        MenuItem(Window(), 0, 5)->trigger(); // the last item of the file menu
+        MenuItem(Window(), 0, 6)->trigger(); // the last item of the file menu
     } else {
         Window()->close();
     }

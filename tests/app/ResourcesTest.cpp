@@ -19,12 +19,13 @@ using testing_support::Range;
 TEST(StringTable, Holds58EntriesUnderTheFrameworksNumbersAndAnswerModesOwn) {
     std::set<UINT> expected{128,   32771, 57344, 57345, 57653, 57664,
                             57665, 57680, 57681, 59392, 61202, 61203};
-    // Answer mode: its two commands' prompts and its texts; the record window's texts; standard
-    // notation's command and texts.
-    for (const auto& range : {Range(57600u, 57604u), Range(57616u, 57637u), Range(57640u, 57644u),
-                              Range(59136u, 59142u), Range(61184u, 61190u), Range(32772u, 32774u),
-                              Range(32800u, 32817u), Range(32870u, 32888u), Range(32900u, 32915u),
-                              Range(32940u, 32941u), Range(32840u, 32845u)}) {
+    // Answer mode: its three commands' prompts and its texts; the record window's texts; standard
+    // notation's command and texts; listening's texts.
+    for (const auto& range :
+         {Range(57600u, 57604u), Range(57616u, 57637u), Range(57640u, 57644u),
+          Range(59136u, 59142u), Range(61184u, 61190u), Range(32772u, 32775u),
+          Range(32800u, 32817u), Range(32870u, 32888u), Range(32900u, 32915u),
+          Range(32940u, 32941u), Range(32840u, 32845u), Range(32950u, 32956u)}) {
         expected.insert(range.begin(), range.end());
     }
     std::set<UINT> ids;
@@ -32,7 +33,7 @@ TEST(StringTable, Holds58EntriesUnderTheFrameworksNumbersAndAnswerModesOwn) {
         EXPECT_TRUE(ids.insert(entry.id).second) << "twice: " << entry.id;
         EXPECT_FALSE(QString::fromUtf8(entry.text).isEmpty()) << entry.id;
     }
-    EXPECT_EQ(g_strings.size(), 58u + 20u + 19u + 16u + 2u + 7u);
+    EXPECT_EQ(g_strings.size(), 58u + 20u + 19u + 16u + 2u + 7u + 8u);
     EXPECT_EQ(ids, expected);
 }
 

@@ -355,6 +355,31 @@ TEST(AnswerSession, TheRowKeepsTheNoteItsRangeWhenItWasShownAndTheFirstAnswer) {
     EXPECT_EQ(session.CurrentLine().ms, 700) << "the line times the right answer";
 }
 
+// The microphone's key is judged as a MIDI key is: exact pitch; with the octave setting on, the
+// note's letter in any octave.
+TEST(AnswerSession, AHeardKeyIsRightAtItsPitchOrInAnyOctaveWhenAllowed) {
+    struct HeardCase {
+        int heard;
+        bool anyOctave;
+        bool right;
+    };
+    // Note 15 is 4C (key 60).
+    for (const HeardCase& c :
+         {HeardCase{60, false, true}, HeardCase{48, false, false}, HeardCase{72, false, false},
+          HeardCase{61, false, false}, HeardCase{60, true, true}, HeardCase{48, true, true},
+          HeardCase{36, true, true}, HeardCase{84, true, true}, HeardCase{59, true, false},
+          HeardCase{67, true, false}}) {
+        FakeClock clock;
+        AnswerSession session(clock);
+        session.Show(15, 29);
+        clock.now = 250;
+        const Reaction reaction = session.Take(Answer::Heard(c.heard, 120, c.anyOctave));
+        EXPECT_EQ(reaction.kind, c.right ? Reaction::Kind::Right : Reaction::Kind::Wrong)
+            << c.heard << (c.anyOctave ? " any octave" : "");
+        EXPECT_EQ(session.CurrentLine().ms, 120) << "timed to the sound's onset";
+    }
+}
+
 // With no time limit a note waits however long nobody answers: no time-up comes from the
 // session itself, and the answer a minute later still counts.
 TEST(AnswerSession, WithNoTimeLimitTheNoteWaitsAMinuteAndItsAnswerCounts) {

@@ -28,14 +28,15 @@ protected:
         ShellFixture::SetUp();
     }
     QString RecordPath() const { return data.path() + "/Solvaret/record.sqlite"; }
-    QAction* ModeItem() const {
+    QAction* Item(UINT id) const {
         for (QAction* action : Window()->findChildren<QAction*>()) {
-            if (action->data().toUInt() == ID_PRACTICE_MODE) {
+            if (action->data().toUInt() == id) {
                 return action;
             }
         }
         return nullptr;
     }
+    QAction* ModeItem() const { return Item(ID_PRACTICE_MODE); }
     practice::AnswerMode* Mode() const {
         return dynamic_cast<practice::AnswerMode*>(View()->m_pPractice.get());
     }
@@ -55,6 +56,25 @@ TEST_F(ShellPracticeTest, TheMenuItemsCheckMarkFollowsTheMode) {
     Command(ID_PRACTICE_MODE);
     EXPECT_TRUE(Mode()->IsOn());
     EXPECT_TRUE(ModeItem()->isChecked());
+}
+
+// The microphone's item: its check mark, and answer mode's with it.
+TEST_F(ShellPracticeTest, TheListenItemsCheckMarkFollowsListeningAndTurnsTheModeOn) {
+    qputenv("PULSE_SERVER", "unix:/nonexistent/solvaret-no-server");
+    StartAndSettle();
+    QAction* listen = Item(ID_PRACTICE_LISTEN);
+    ASSERT_NE(listen, nullptr);
+    EXPECT_TRUE(listen->isCheckable());
+    EXPECT_FALSE(listen->isChecked());
+    listen->trigger();
+    testing_support::Pump(50);
+    EXPECT_TRUE(listen->isChecked());
+    EXPECT_TRUE(ModeItem()->isChecked());
+    ModeItem()->trigger();
+    testing_support::Pump(50);
+    EXPECT_FALSE(listen->isChecked());
+    EXPECT_FALSE(ModeItem()->isChecked());
+    qunsetenv("PULSE_SERVER");
 }
 
 // Alt, then F, as a user opens the first menu from the keyboard: the menus and their

@@ -9,13 +9,16 @@
 namespace practice {
 namespace {
 bool IsRight(const Answer& answer, const Written& written) {
-    return answer.input == InputKind::Midi ? answer.key == written.key
-                                           : answer.letter == written.letter;
+    if (answer.input == InputKind::Letter) {
+        return answer.letter == written.letter;
+    }
+    const int off = answer.key - written.key;
+    return off == 0 || (answer.anyOctave && off % 12 == 0);
 }
 
 // Octaves from the note up to a key of its own pitch class; 0 for any other key or a letter.
 int OctavesOff(const Answer& answer, const Written& written) {
-    if (answer.input != InputKind::Midi) {
+    if (answer.input == InputKind::Letter) {
         return 0;
     }
     const int semitones = answer.key - written.key;

@@ -33,9 +33,9 @@ public:
     std::int64_t WallMs() const override;
 };
 
-// Where an answer came from. A pitch input (a MIDI keyboard; later the
-// microphone) gives a key number, the letter keys a letter.
-enum class InputKind { Letter, Midi };
+// Where an answer came from. A pitch input (a MIDI keyboard, the microphone)
+// gives a key number, the letter keys a letter.
+enum class InputKind { Letter, Midi, Mic };
 
 // One answer as an input hands it over, and when it came (steady-clock milliseconds).
 struct Answer {
@@ -43,11 +43,16 @@ struct Answer {
     int key = 0;     // the MIDI key of a pitch input
     char letter = 0; // 'C' .. 'B' of the letter keys
     std::int64_t atMs = 0;
+    bool anyOctave = false; // a key of the note's letter in another octave is right too
 
     static Answer Letter(char letter, std::int64_t atMs) {
         return {InputKind::Letter, 0, letter, atMs};
     }
     static Answer Key(int key, std::int64_t atMs) { return {InputKind::Midi, key, 0, atMs}; }
+    // A key heard in the microphone; atMs is the onset of its sound.
+    static Answer Heard(int key, std::int64_t atMs, bool anyOctave) {
+        return {InputKind::Mic, key, 0, atMs, anyOctave};
+    }
 };
 
 // The learner's pace.

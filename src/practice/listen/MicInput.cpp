@@ -366,7 +366,7 @@ void MicInput::Close() {
 
 void MicInput::MuteUntil(qint64 steadyMs) {
     if (m_link)
-        m_link->muteUntilMs = std::max(m_link->muteUntilMs.load(), steadyMs + kOutputLatencyMs);
+        m_link->muteUntilMs = steadyMs + kOutputLatencyMs;
 }
 
 std::string MicInput::SourceName() const {

@@ -41,7 +41,8 @@ public:
     void Start(const std::string& source = {});
     void Stop();
     // The program's own note sounds up to `steadyMs` (its tail included): what the microphone
-    // catches until then, and for the sound server's latency after it, is no answer.
+    // catches until then, and for the sound server's latency after it, is no answer. A later
+    // call replaces it (a sound cut short ends its mute sooner).
     void MuteUntil(qint64 steadyMs);
 
     Status CurrentStatus() const { return m_status; }

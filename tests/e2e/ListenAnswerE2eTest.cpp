@@ -1,0 +1,234 @@
+// Answer mode hearing the microphone in the real program, on a private PulseAudio whose null
+// sink "mic" is the default source: a rendered piano note played into it answers the note shown,
+// and the row says so; the program's own notes, played into the same sink as a loudspeaker
+// beside the microphone would, never answer the next note.
+#include "DesktopSession.h"
+#include "DrillPicture.h"
+#include "PitchTrackerFixture.h"
+#include "Solvaret.h"
+#include "XWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Row {
+    std::string input;
+    bool right = false;
+};
+
+// The rows of the record, oldest first; one row with what went wrong when it cannot be read.
+std::vector<Row> RecordedRows(const fs::path& record) {
+    std::vector<Row> rows;
+    if (!fs::exists(record)) {
+        return {{"(no record at " + record.string() + ")"}};
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-listen-record");
+        db.setDatabaseName(QString::fromStdString(record.string()));
+        if (!db.open()) {
+            rows.push_back({"(" + db.lastError().text().toStdString() + ")"});
+        } else {
+            QSqlQuery query(db);
+            if (query.exec("SELECT input, right FROM answers ORDER BY id")) {
+                while (query.next()) {
+                    rows.push_back(
+                        {query.value(0).toString().toStdString(), query.value(1).toInt() != 0});
+                }
+            } else {
+                rows.push_back({"(" + query.lastError().text().toStdString() + ")"});
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase("e2e-listen-record");
+    return rows;
+}
+
+std::string Describe(const std::vector<Row>& rows) {
+    std::string out;
+    for (const Row& row : rows) {
+        out += row.input + (row.right ? "(right) " : " ");
+    }
+    return out;
+}
+
+// Dark pixels of the view's rows y0..y1 within the label's width: the label's own line lies in
+// 125..138, the line under it in 139..172 (the hint while a note waits, then ○ and the time).
+bool DarkRows(const Image& shot, Point origin, int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+        for (int x = 20; x < 180; ++x) {
+            if (DarkInView(shot, origin, x, y)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+bool LabelLine(const Image& shot, Point origin) {
+    return DarkRows(shot, origin, 126, 137);
+}
+bool SecondLine(const Image& shot, Point origin) {
+    return DarkRows(shot, origin, 140, 158);
+}
+
+class ListenAnswerE2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Pactl({"load-module", "module-null-sink", "sink_name=mic", "rate=48000"}));
+        ASSERT_TRUE(Pactl({"set-default-source", "mic.monitor"}));
+        // A microphone delivers all the time; an idle null sink's monitor does not.
+        silence = Process({"sh", "-c",
+                           "exec pacat -p -d mic --latency-msec=10 --raw --format=s16le "
+                           "--rate=48000 --channels=1 </dev/zero"},
+                          desktop.Env());
+    }
+    bool Pactl(std::vector<std::string> args) {
+        args.insert(args.begin(), "pactl");
+        return desktop.Run(args).Succeeded();
+    }
+    // The program in answer mode, listening.
+    std::string Start(const DrillSettings& settings, const std::string& practice = {}) {
+        WriteSettings(desktop, settings);
+        std::ofstream(desktop.ConfigHome() / "Solvaret" / "Solvaret.ini", std::ios::app)
+            << "Listen=1\n"
+            << practice;
+        app = StartSolvaret(desktop);
+        std::string failure;
+        if (std::optional<XWindow> shown = WaitForMainWindow(desktop, app, failure)) {
+            window.emplace(std::move(*shown));
+        }
+        return failure;
+    }
+    // Whether a stream records from the microphone's source ("mic.monitor").
+    bool RecordsFromMic() {
+        std::string index;
+        std::istringstream sources(desktop.Run({"pactl", "list", "short", "sources"}).output);
+        for (std::string line; std::getline(sources, line);) {
+            if (line.find("\tmic.monitor\t") != std::string::npos) {
+                index = line.substr(0, line.find('\t'));
+            }
+        }
+        std::istringstream outputs(
+            desktop.Run({"pactl", "list", "short", "source-outputs"}).output);
+        for (std::string line; std::getline(outputs, line);) {
+            if (!index.empty() && line.find("\t" + index + "\t") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::vector<Row> Rows() {
+        return RecordedRows(desktop.Dir() / "home" / "data" / "Solvaret" / "record.sqlite");
+    }
+
+    DesktopSession desktop;
+    Process silence;
+    Process app;
+    std::optional<XWindow> window;
+};
+
+TEST_F(ListenAnswerE2e, APianoNoteIntoTheMicrophoneAnswersTheNoteShown) {
+    const std::string failure =
+        Start({.soundOn = 0, .wordOn = 1, .upNoteOnly = 0, .interval = 8000, .answerMode = 1},
+              "AnswerTime=0\n");
+    ASSERT_TRUE(window) << failure;
+    // The piano's natural notes, rendered once; note n of the drill is the (29 − n)th of them.
+    const std::vector<int> keys = listen_test::NaturalKeys();
+    const listen_test::Sequence all{.keys = keys};
+    const std::vector<float> piano =
+        listen_test::Render(listen_test::Instruments().front(), all,
+                            fs::temp_directory_path() / "solvaret-listen-renders");
+    ASSERT_FALSE(piano.empty()) << "fluidsynth did not render the piano";
+
+    // The first note comes at once and waits until answered, with no label; the line under it
+    // is the hint that the microphone listens, once it does.
+    std::optional<int> note;
+    bool hint = false;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!hint && std::chrono::steady_clock::now() < until) {
+        const Image shot = window->Capture();
+        const std::optional<Point> origin = FindViewOrigin(shot);
+        if (origin && !LabelLine(shot, *origin)) {
+            note = NoteShown(shot, *origin);
+            hint = note && SecondLine(shot, *origin);
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(note) << "no note waited for its answer\n" << SolvaretLog(desktop);
+    ASSERT_TRUE(hint) << "no hint under the note\n" << SolvaretLog(desktop);
+    // The program records from the microphone (the note may come first).
+    bool recording = false;
+    for (int i = 0; i < 100 && !recording; ++i) {
+        recording = RecordsFromMic();
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(recording) << "the program does not record from the microphone";
+    // A note in the first second or so after the microphone opened went unheard here (its
+    // cause not found yet): the note is played once it has recorded for 3 s.
+    std::this_thread::sleep_for(3s);
+    const std::size_t index = keys.size() - std::size_t(*note);
+    const auto from = static_cast<std::size_t>(all.OnsetFrame(index));
+    const std::vector<float> one(piano.begin() + std::ptrdiff_t(from),
+                                 piano.begin() + std::ptrdiff_t(from + 3 * listen_test::kRate / 2));
+    const fs::path file = desktop.Dir() / "note.wav";
+    ASSERT_TRUE(listen_test::WriteWav(file, one));
+    Process player({"paplay", "-d", "mic", file.string()}, desktop.Env());
+
+    bool labelled = false;
+    for (int i = 0; i < 80 && !labelled; ++i) {
+        std::this_thread::sleep_for(50ms);
+        const Image shot = window->Capture();
+        const std::optional<Point> origin = FindViewOrigin(shot);
+        labelled = origin && LabelLine(shot, *origin);
+    }
+    EXPECT_TRUE(labelled) << "the note's label did not come after its sound\n"
+                          << SolvaretLog(desktop);
+    app.Stop();
+    const std::vector<Row> rows = Rows();
+    ASSERT_GE(rows.size(), 1u);
+    EXPECT_EQ(rows[0].input, "mic") << Describe(rows);
+    EXPECT_TRUE(rows[0].right) << Describe(rows);
+}
+
+// The program's sound reaches the microphone 0.35 s late. With 1 s to answer and the next note
+// 0.5 s after the answer is shown, each note that times out is heard just before the next one
+// comes, and the microphone input makes out its pitch after that: taken, it would answer the
+// next note. Three notes with no answer pause the mode; Space resumes it.
+TEST_F(ListenAnswerE2e, TheProgramsOwnNoteNeverAnswersTheNextNote) {
+    // The loudspeaker: the program's sink played into the microphone's, a room's way behind.
+    ASSERT_TRUE(Pactl(
+        {"load-module", "module-loopback", "source=cap.monitor", "sink=mic", "latency_msec=350"}));
+    const std::string failure =
+        Start({.soundOn = 1, .wordOn = 1, .upNoteOnly = 0, .interval = 60000, .answerMode = 1},
+              "AnswerTime=1000\nNextDelay=500\n");
+    ASSERT_TRUE(window) << failure;
+    ASSERT_TRUE(window->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
+    for (int run = 0; run < 4; ++run) {
+        std::this_thread::sleep_for(5s); // three notes and the pause
+        ASSERT_TRUE(window->PressKey("space"));
+    }
+    std::this_thread::sleep_for(1s);
+    app.Stop();
+    const std::vector<Row> rows = Rows();
+    ASSERT_GE(rows.size(), 9u) << Describe(rows) << SolvaretLog(desktop);
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.input, "none") << Describe(rows);
+    }
+}
+
+} // namespace
+} // namespace e2e
