@@ -79,23 +79,6 @@ TEST(PitchTrackerTest, ASemitoneOffIsAnotherKey) {
     }
 }
 
-// A clear, steady tone needs no 107 ms of stable pitch: it is heard within 90 ms of its onset
-// (counted in frames fed). A voice with vibrato still waits for its swing.
-TEST(PitchTrackerTest, AClearToneIsHeardSoonAfterItsOnset) {
-    for (int key : {36, 48, 60, 72, 84}) {
-        for (Wave wave : {Wave::Sine, Wave::Sawtooth}) {
-            std::vector<float> sound = Silence(0.5);
-            Append(sound, Tone({.wave = wave, .midi = double(key)}));
-            Append(sound, Silence(0.5));
-            const auto answers = Track(sound);
-            ASSERT_EQ(answers.size(), 1u) << KeyName(key);
-            EXPECT_EQ(answers[0].midiKey, key);
-            EXPECT_LE(PitchTracker::FramesToMs(answers[0].heardFrame - kRate / 2), 90.0)
-                << KeyName(key) << (wave == Wave::Sine ? " sine" : " sawtooth");
-        }
-    }
-}
-
 TEST(PitchTrackerTest, ATuningOffByLessThanHalfASemitoneIsStillTheKey) {
     for (double off : {-0.35, 0.35}) {
         const auto answers = AnswersTo(60 + off);

@@ -52,16 +52,6 @@ constexpr std::size_t kLevelHops = 16;
 constexpr double kNoteEndedMs = 150.0;
 // A sound whose pitch is not stable by then gives no answer.
 constexpr double kGiveUpMs = 1000.0;
-// A clear tone is taken sooner: a pitch looked at every half hop (2.7 ms), each time with a
-// confidence of at least kClearConfidence, within kClearSpread semitone over kClearLooks looks
-// (29 ms). A held tone holds that still; synthetic speech came within 0.05 semitone at a
-// confidence of 0.97 (0.98 and 0.07 let one syllable through), an attack's noise not at all.
-constexpr float kClearConfidence = 0.98f;
-constexpr float kClearSpread = 0.05f;
-constexpr std::size_t kClearLooks = 12;
-// The onset detector looks at two hops at a time: an attack is found within 10.7 ms all the
-// same, at half the cost.
-constexpr int kOnsetHop = 2 * PitchTracker::kHop;
 
 double LevelDb(const float* frames, std::size_t count) {
     double sum = 0.0;
@@ -75,30 +65,22 @@ double LevelDb(const float* frames, std::size_t count) {
 
 struct PitchTracker::Aubio {
     Aubio() {
-        pitch = NewPitch(kHop);
-        // The look between two hops is over a whole window handed over at once.
-        halfway = NewPitch(kWindow);
-        onset = new_aubio_onset("hfc", kWindow / 2, kOnsetHop, kSampleRate);
+        pitch = new_aubio_pitch("yinfast", kWindow, kHop, kSampleRate);
+        aubio_pitch_set_unit(pitch, "midi");
+        // The gate is the tracker's own; aubio's fixed silence level would cut quiet notes.
+        aubio_pitch_set_silence(pitch, float(kSilenceDb));
+        aubio_pitch_set_tolerance(pitch, kTolerance);
+        onset = new_aubio_onset("hfc", kWindow / 2, kHop, kSampleRate);
         aubio_onset_set_minioi_ms(onset, float(kSameAttackMs));
     }
     ~Aubio() {
         del_aubio_onset(onset);
-        del_aubio_pitch(halfway);
         del_aubio_pitch(pitch);
-    }
-    static aubio_pitch_t* NewPitch(int hop) {
-        aubio_pitch_t* p = new_aubio_pitch("yinfast", kWindow, uint_t(hop), kSampleRate);
-        aubio_pitch_set_unit(p, "midi");
-        // The gate is the tracker's own; aubio's fixed silence level would cut quiet notes.
-        aubio_pitch_set_silence(p, float(kSilenceDb));
-        aubio_pitch_set_tolerance(p, kTolerance);
-        return p;
     }
     Aubio(const Aubio&) = delete;
     Aubio& operator=(const Aubio&) = delete;
 
     aubio_pitch_t* pitch = nullptr;
-    aubio_pitch_t* halfway = nullptr;
     aubio_onset_t* onset = nullptr;
     smpl_t pitchOut = 0, onsetOut = 0;
 };
@@ -116,9 +98,7 @@ void PitchTracker::Feed(const float* frames, std::size_t count) {
         m_history[static_cast<std::size_t>(m_fed % kHistory)] = frames[i];
         ++m_fed;
         m_hop.push_back(frames[i]);
-        if (m_hop.size() == static_cast<std::size_t>(kHop / 2)) {
-            HalfHop();
-        } else if (m_hop.size() == static_cast<std::size_t>(kHop)) {
+        if (m_hop.size() == static_cast<std::size_t>(kHop)) {
             Hop();
             m_hop.clear();
             m_hopStart = m_fed;
@@ -150,15 +130,9 @@ void PitchTracker::Hop() {
     fvec_t pitchOut{1, &a.pitchOut}, onsetOut{1, &a.onsetOut};
     aubio_onset_set_silence(a.onset, float(gate));
     aubio_pitch_do(a.pitch, &in, &pitchOut);
-    a.onsetOut = 0;
-    if (m_fed % kOnsetHop == 0) {
-        std::vector<float>& last = LastFrames(kOnsetHop);
-        const fvec_t two{static_cast<uint_t>(kOnsetHop), last.data()};
-        aubio_onset_do(a.onset, &two, &onsetOut);
-    }
+    aubio_onset_do(a.onset, &in, &onsetOut);
     const float midi = a.pitchOut;
-    const float confidence = aubio_pitch_get_confidence(a.pitch);
-    const bool pitched = midi > 0.0f && confidence >= kMinConfidence;
+    const bool pitched = midi > 0.0f && aubio_pitch_get_confidence(a.pitch) >= kMinConfidence;
     // Once a sound is on, it ends only kReleaseDb below the gate, so that a sound that wavers
     // about the gate does not start again and again.
     const bool above = level >= gate - (m_wasAboveGate ? kReleaseDb : 0.0);
@@ -205,7 +179,6 @@ void PitchTracker::Hop() {
     const bool filled = m_fed - m_onsetFrame >= kWindow / 2;
     if (!above || !pitched || !filled) {
         m_run = 0;
-        m_clear.clear();
         return;
     }
     const int key = static_cast<int>(std::lround(midi));
@@ -214,7 +187,6 @@ void PitchTracker::Hop() {
     } else {
         m_run = 1;
         m_runPitch.clear();
-        m_clear.clear();
     }
     m_key = key;
     m_runPitch.push_back(midi);
@@ -222,58 +194,12 @@ void PitchTracker::Hop() {
         m_runPitch.pop_front();
     // The key already answered is that note going on (a bow, a breath, a swell, its tail): a
     // new note is another, or comes after the sound has ended.
-    if (m_key == m_lastKey)
-        return;
-    if (m_run >= kStableHops && Steady(m_runPitch))
-        Answered();
-    else
-        Look(midi, confidence);
-}
-
-// Between two hops, while a note waits for its pitch: one more look at it, over the window
-// that ends here, for a clear tone to be taken sooner.
-void PitchTracker::HalfHop() {
-    if (m_state != State::Waiting || m_clear.empty())
-        return;
-    Aubio& a = *m_aubio;
-    std::vector<float>& window = LastFrames(kWindow);
-    const fvec_t in{static_cast<uint_t>(kWindow), window.data()};
-    fvec_t out{1, &a.pitchOut};
-    aubio_pitch_do(a.halfway, &in, &out);
-    Look(a.pitchOut, aubio_pitch_get_confidence(a.halfway));
-}
-
-// A look at the pitch of a run of m_key: a clear tone answers once kClearLooks of them agree.
-void PitchTracker::Look(float midi, float confidence) {
-    if (confidence < kClearConfidence || std::lround(midi) != m_key) {
-        m_clear.clear();
-        return;
+    if (m_run >= kStableHops && Steady(m_runPitch) && m_key != m_lastKey) {
+        m_state = State::Answered;
+        m_lastKey = m_key;
+        if (m_onAnswer)
+            m_onAnswer(Answer{m_key, m_onsetFrame, m_fed});
     }
-    m_clear.push_back(midi);
-    if (m_clear.size() > kClearLooks)
-        m_clear.pop_front();
-    const auto [low, high] = std::minmax_element(m_clear.begin(), m_clear.end());
-    if (m_clear.size() == kClearLooks && *high - *low <= kClearSpread)
-        Answered();
-}
-
-void PitchTracker::Answered() {
-    m_state = State::Answered;
-    m_lastKey = m_key;
-    m_clear.clear();
-    if (m_onAnswer)
-        m_onAnswer(Answer{m_key, m_onsetFrame, m_fed});
-}
-
-// The last `count` frames fed, oldest first.
-std::vector<float>& PitchTracker::LastFrames(int count) {
-    m_frames.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const std::int64_t frame = m_fed - count + i;
-        m_frames[std::size_t(i)] =
-            frame < 0 ? 0.0f : m_history[static_cast<std::size_t>(frame % kHistory)];
-    }
-    return m_frames;
 }
 
 void PitchTracker::Begin(std::int64_t onsetFrame) {
@@ -283,7 +209,6 @@ void PitchTracker::Begin(std::int64_t onsetFrame) {
     m_onsetFrame = onsetFrame;
     m_run = 0;
     m_key = 0;
-    m_clear.clear();
 }
 
 // Whether the pitch of the run holds (see kSteadySpread).

@@ -12,9 +12,7 @@
 // something sounds already, an attack aubio reports that stands 10 dB above the level before
 // it (a new note over the tail of the last). The answer is the MIDI key that the pitch rounds to
 // over 20 hops in a row (107 ms) above the gate with a confident pitch, steady or swinging as a
-// vibrato does; or, sooner, a clear tone: a very confident pitch, looked at every half hop, that
-// holds within a twentieth of a semitone for 29 ms. Reported once per note, with the onset's
-// frame. The onset detector runs every second hop. The gate follows the room: it
+// vibrato does; reported once per note, with the onset's frame. The gate follows the room: it
 // lies 10 dB above the noise floor, the lowest level of the last two seconds' unpitched hops.
 //
 // MuteUntil(frame) keeps onsets before that frame from counting: the program's own note and its
@@ -69,10 +67,6 @@ private:
     enum class State { Quiet, Waiting, Answered };
 
     void Hop();
-    void HalfHop();
-    void Look(float midi, float confidence);
-    void Answered();
-    std::vector<float>& LastFrames(int count);
     std::int64_t OnsetBefore(std::int64_t crossingHopStart) const;
     double LowestLevelBefore(std::int64_t frame) const;
     static bool Steady(const std::deque<float>& pitch);
@@ -96,8 +90,6 @@ private:
     int m_key = 0;
     int m_run = 0;                  // hops of m_key in a row
     std::deque<float> m_runPitch;   // the pitch over the last of them
-    std::deque<float> m_clear;      // the last looks at a clear pitch of m_key, every half hop
-    std::vector<float> m_frames;    // LastFrames()
     int m_lastKey = 0;              // the key answered while the sound lasts
     std::int64_t m_quietSince = -1; // the first frame under the gate, while it stays so
 };
