@@ -116,21 +116,6 @@ std::filesystem::path RecordOf(const DesktopSession& desktop) {
     return desktop.Dir() / "home" / "data" / "Solvaret" / "record.sqlite";
 }
 
-// Opens the Options dialog through the menu ("ﾌｧｲﾙ(&F)", first item) and returns it.
-std::optional<XWindow> OpenOptions(const DesktopSession& desktop, const Process& app,
-                                   const XWindow& main) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        main.Xdotool({"windowactivate", "--sync", "%w"});
-        main.Xdotool({"key", "alt+f"});
-        std::this_thread::sleep_for(300ms);
-        main.Xdotool({"key", "Return"});
-        if (auto dialog = XWindow::WaitForCaptioned(desktop, app.Pid(), "オプション", 3s))
-            return dialog;
-        main.Xdotool({"key", "Escape"});
-    }
-    return std::nullopt;
-}
-
 // While the Options dialog is open no note comes and no row is written: the note that waited
 // is recorded absent, and after the dialog the view stays paused, the staff without a note.
 TEST(AnswerModeE2e, NoRowWhileTheOptionsDialogIsOpen) {

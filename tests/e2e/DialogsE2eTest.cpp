@@ -53,21 +53,6 @@ TEST_F(DialogsOnDesktop, SetUpMessageOpensCentredOverTheMainWindow) {
     EXPECT_LE(distance, 4) << "box:\n" << box->Describe() << "main window:\n" << main->Describe();
 }
 
-// Opens the Options dialog through the menu ("ﾌｧｲﾙ(&F)", first item) and returns it.
-std::optional<XWindow> OpenOptions(const DesktopSession& desktop, const Process& app,
-                                   const XWindow& main) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        main.Xdotool({"windowactivate", "--sync", "%w"});
-        main.Xdotool({"key", "alt+f"});
-        std::this_thread::sleep_for(300ms);
-        main.Xdotool({"key", "Return"});
-        if (auto dialog = XWindow::WaitForCaptioned(desktop, app.Pid(), "オプション", 3s))
-            return dialog;
-        main.Xdotool({"key", "Escape"});
-    }
-    return std::nullopt;
-}
-
 // Part of an outline: clearly darker than the dialog's background.
 bool Edge(const Image& shot, int x, int y, int background) {
     return shot.Luma(x, y) < background - 30;

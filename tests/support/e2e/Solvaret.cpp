@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 namespace e2e {
 
@@ -71,6 +72,21 @@ std::string StartToMainWindow(const DesktopSession& desktop, const DrillSettings
     if (std::optional<XWindow> found = WaitForMainWindow(desktop, app, failure))
         window.emplace(*found);
     return failure;
+}
+
+std::optional<XWindow> OpenOptions(const DesktopSession& desktop, const Process& app,
+                                   const XWindow& main) {
+    using namespace std::chrono_literals;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        main.Xdotool({"windowactivate", "--sync", "%w"});
+        main.Xdotool({"key", "alt+f"});
+        std::this_thread::sleep_for(300ms);
+        main.Xdotool({"key", "Return"});
+        if (auto dialog = XWindow::WaitForCaptioned(desktop, app.Pid(), "オプション", 3s))
+            return dialog;
+        main.Xdotool({"key", "Escape"});
+    }
+    return std::nullopt;
 }
 
 } // namespace e2e

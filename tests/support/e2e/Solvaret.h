@@ -67,4 +67,9 @@ std::string BuildDir();
 // The program's standard error so far, for failure messages.
 std::string SolvaretLog(const DesktopSession& desktop);
 
+// Opens the Options dialog through the menu ("ﾌｧｲﾙ(&F)", first item) and returns it; none when
+// three tries brought no dialog.
+std::optional<XWindow> OpenOptions(const DesktopSession& desktop, const Process& app,
+                                   const XWindow& main);
+
 } // namespace e2e
