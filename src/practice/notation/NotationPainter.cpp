@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 namespace notation {
 namespace {
@@ -71,6 +72,10 @@ ClefShape ClefShapeOf(StaffClef clef) {
         return {1.0, 4.0}; // centred on the fourth line
     }
     return {0.0, 4.0};
+}
+
+int LineWidth(int s) {
+    return std::max(1, int(std::lround(s / 10.0)));
 }
 
 int StaffSpan(int staffCount) {
@@ -138,8 +143,8 @@ Reach FrontReach(const Picture& picture, int s, int lineWidth) {
 // The notes of the range: each notehead and its stem, and with `signs` the accidental any of
 // them may come with.
 Reach NoteReach(const Picture& picture, int s, int lineWidth, bool signs) {
-    const double rad = kHeadTilt * 3.14159265358979 / 180;
-    const double head = std::hypot(kHeadRx * std::sin(rad), kHeadRy * std::cos(rad));
+    const double tilt = kHeadTilt * std::numbers::pi / 180;
+    const double head = std::hypot(kHeadRx * std::sin(tilt), kHeadRy * std::cos(tilt));
     const double stem = kStemLength;
     Reach reach;
     for (int step = 0; NaturalKey(step) <= picture.range.high; ++step) {
@@ -165,7 +170,7 @@ Reach NoteReach(const Picture& picture, int s, int lineWidth, bool signs) {
 // ink between the two lines of text.
 std::optional<int> TopRow(const Picture& picture, int height, int s, int textHeight,
                           bool withSigns) {
-    const int lineWidth = std::max(1, int(std::lround(s / 10.0)));
+    const int lineWidth = LineWidth(s);
     const Reach front = FrontReach(picture, s, lineWidth);
     const Reach notes = NoteReach(picture, s, lineWidth, withSigns);
     const int span = StaffSpan(StaffCount(picture.clef)) * s;
@@ -181,6 +186,15 @@ std::optional<int> TopRow(const Picture& picture, int height, int s, int textHei
     const double below = std::max(all.below, textHeight + front.below);
     const int centred = int(std::lround((height - span - below + above) / 2));
     return std::clamp(centred, lowest, highest);
+}
+
+// The spacing from the widest that fit with every accidental in the window and with the notes
+// alone: the first, unless that would take it below kLeastSpace where the second need not.
+int Spacing(int withSigns, int withoutSigns) {
+    if (withSigns < kLeastSpace && withoutSigns >= kLeastSpace) {
+        return kLeastSpace;
+    }
+    return withSigns > 0 ? withSigns : std::max(4, withoutSigns);
 }
 
 // The glyph's outline scaled to a height and moved so its box starts at (x, top); the width
@@ -268,9 +282,7 @@ Layout LayOut(QSize size, const Picture& picture, int textHeight) {
     layout.staffCount = StaffCount(picture.clef);
     const int span = StaffSpan(layout.staffCount);
     const double across = WidthInSpaces(picture);
-    // The widest whole-pixel spacing that fits, so the lines stay sharp, with every accidental
-    // in the window; only where that would take it below kLeastSpace and the notes themselves
-    // fit at kLeastSpace, kLeastSpace.
+    // The widest whole-pixel spacings that fit, so the lines stay sharp.
     int withSigns = 0, withoutSigns = 0;
     for (int t = 4; t <= 200 && across * t <= size.width(); ++t) {
         if (!TopRow(picture, size.height(), t, textHeight, false)) {
@@ -281,10 +293,9 @@ Layout LayOut(QSize size, const Picture& picture, int textHeight) {
             withSigns = t;
         }
     }
-    const int s = withSigns < kLeastSpace && withoutSigns >= kLeastSpace ? kLeastSpace
-                                                                         : std::max(4, withSigns);
+    const int s = Spacing(withSigns, withoutSigns);
     layout.space = s;
-    layout.lineWidth = std::max(1, int(std::lround(s / 10.0)));
+    layout.lineWidth = LineWidth(s);
     // A window too small for it all keeps the upper texts and the top of the staff.
     const int top =
         TopRow(picture, size.height(), s, textHeight, s == withSigns)
