@@ -113,43 +113,83 @@ std::string Describe(Clef clef, Range range, int key, const Note& note, const Si
            std::to_string(size.size.height()) + " @" + std::to_string(size.dpr);
 }
 
+// The picture at a size: its texts' boxes hold no ink, and nothing lies outside the window but,
+// where the spacing is held at 10 pixels, the tip of the note's accidental.
+testing::AssertionResult TextsClearAndInside(const notation::Picture& picture, const Size& size) {
+    constexpr int kBorder = 24; // room round the window for what would fall outside it
+    const int textHeight = TextHeight();
+    const Drawn drawn =
+        Draw(picture, size.size, size.dpr, notation::MusicFont(), kBorder, textHeight);
+    const notation::Layout& layout = drawn.layout;
+    if (layout.label != QRect(layout.label.left(), size.size.height() - textHeight,
+                              layout.label.width(), textHeight) ||
+        layout.secondLine != QRect(layout.label.left(), 0, layout.label.width(), textHeight)) {
+        return testing::AssertionFailure()
+               << "texts not a line high at the window's bottom and top";
+    }
+    if (const int ink = InkedIn(drawn, layout.label, kBorder)) {
+        return testing::AssertionFailure() << ink << " pixels of ink under the label";
+    }
+    if (const int ink = InkedIn(drawn, layout.secondLine, kBorder)) {
+        return testing::AssertionFailure() << ink << " pixels of ink under the answer's line";
+    }
+    const bool sign = notation::SignOf(picture.note, picture.key) != notation::Sign::None;
+    if (const int outside = InkedOutside(drawn, size.size, kBorder);
+        outside > 0 && (!sign || layout.space != 10)) {
+        return testing::AssertionFailure()
+               << outside << " pixels of ink outside the window, spacing " << layout.space;
+    }
+    return testing::AssertionSuccess();
+}
+
 TEST(NotationLayoutTest, TheTextsNeverLieOnInkAndOnlyAnAccidentalsTipLeavesTheWindow) {
     ASSERT_TRUE(notation::MusicFont().has_value()) << "the music font (fonts-noto-core)";
-    const int textHeight = TextHeight();
-    constexpr int kBorder = 24; // room round the window for what would fall outside it
     int cases = 0;
     for (int c = 0; c < notation::kClefCount; ++c) {
         const Clef clef = Clef(c);
         for (const Range& range : RangesOf(clef)) {
             for (const auto& [key, keySlots] : kKeys) {
                 for (const Note& note : OutermostNotes(range)) {
+                    const bool sign = notation::SignOf(note, key) != notation::Sign::None;
                     for (const Size& size : kSizes) {
-                        const std::string what = Describe(clef, range, key, note, size) +
-                                                 " room for " + std::to_string(keySlots);
-                        const notation::Picture picture{clef, range, keySlots, key, note};
-                        const Drawn drawn = Draw(picture, size.size, size.dpr,
-                                                 notation::MusicFont(), kBorder, textHeight);
-                        const notation::Layout& layout = drawn.layout;
-                        ASSERT_EQ(InkedIn(drawn, layout.label, kBorder), 0) << what;
-                        ASSERT_EQ(InkedIn(drawn, layout.secondLine, kBorder), 0) << what;
-                        ASSERT_EQ(layout.label.height(), textHeight) << what;
-                        ASSERT_EQ(layout.label.bottom(), size.size.height() - 1) << what;
-                        ASSERT_EQ(layout.secondLine.top(), 0) << what;
-
-                        // Outside the window: nothing, but where the spacing is held at 10
-                        // pixels, the tip of the note's accidental.
-                        const int outside = InkedOutside(drawn, size.size, kBorder);
-                        if (notation::SignOf(note, key) == notation::Sign::None ||
-                            layout.space != 10) {
-                            ASSERT_EQ(outside, 0) << what << ", spacing " << layout.space;
+                        // Without accidentals chosen, notes come as the key gives them and the
+                        // layout keeps no room for a sign.
+                        for (const bool accidentals : {true, false}) {
+                            if (sign && !accidentals) {
+                                continue;
+                            }
+                            notation::Picture picture{clef, range, keySlots, key, note};
+                            picture.accidentals = accidentals;
+                            ASSERT_TRUE(TextsClearAndInside(picture, size))
+                                << Describe(clef, range, key, note, size) << " room for "
+                                << keySlots << (accidentals ? "" : ", no accidentals");
+                            ++cases;
                         }
-                        ++cases;
                     }
                 }
             }
         }
     }
     EXPECT_GT(cases, 2000);
+}
+
+TEST(NotationLayoutTest, WithoutAccidentalsTheNotesTakeTheRoomTheirSignsWouldNeed) {
+    for (int c = 0; c < notation::kClefCount; ++c) {
+        notation::Picture picture{Clef(c), notation::DefaultRange(Clef(c)), 0, 0, Note{C, 4, 0}};
+        for (const QSize size : {kViewSize, kViewSize * 2}) {
+            const int with = notation::LayOut(size, picture, kTextHeight).space;
+            picture.accidentals = false;
+            const int without = notation::LayOut(size, picture, kTextHeight).space;
+            picture.accidentals = true;
+            EXPECT_GE(without, with) << kClefNames[c] << " at " << size.width();
+            if (size != kViewSize) {
+                // Twice the window's size, with room for the outermost notes' signs or not.
+                EXPECT_GT(without, with) << kClefNames[c];
+                EXPECT_GE(without, 2 * notation::LayOut(kViewSize, picture, kTextHeight).space)
+                    << kClefNames[c];
+            }
+        }
+    }
 }
 
 TEST(NotationLayoutTest, TheLabelHoldsTheLongestNameOfTheRange) {

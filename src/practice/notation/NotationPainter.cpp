@@ -172,7 +172,7 @@ std::optional<int> TopRow(const Picture& picture, int height, int s, int textHei
                           bool withSigns) {
     const int lineWidth = LineWidth(s);
     const Reach front = FrontReach(picture, s, lineWidth);
-    const Reach notes = NoteReach(picture, s, lineWidth, withSigns);
+    const Reach notes = NoteReach(picture, s, lineWidth, withSigns && picture.accidentals);
     const int span = StaffSpan(StaffCount(picture.clef)) * s;
     const int lowest = int(std::ceil(std::max(notes.above, textHeight + front.above)));
     const int highest =
@@ -181,7 +181,7 @@ std::optional<int> TopRow(const Picture& picture, int height, int s, int textHei
         return std::nullopt;
     }
     // Everything centred, accidentals and all, as far as the rest allows.
-    const Reach all = NoteReach(picture, s, lineWidth, true);
+    const Reach all = NoteReach(picture, s, lineWidth, picture.accidentals);
     const double above = std::max(all.above, textHeight + front.above);
     const double below = std::max(all.below, textHeight + front.below);
     const int centred = int(std::lround((height - span - below + above) / 2));

@@ -31,6 +31,8 @@ struct Picture {
     int key = 0;
     Note note;
     bool showNote = true; // false: the staff, clef and key alone (answer mode's pause)
+    // Whether notes of the range may come with an accidental in front (room is kept for it).
+    bool accidentals = true;
 };
 
 // Where everything of a picture lies, in the logical pixels of its size.
