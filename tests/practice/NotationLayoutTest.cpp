@@ -1,9 +1,10 @@
 // Standard notation's layout, read back from offscreen pictures: the label and the answer's
 // line never lie on ink of the staff, clefs, key signature or note, for every clef, the
 // outermost notes of short and wide ranges with their ledger lines, stems and accidentals, at
-// 1x, 2x and in resized windows; nothing but an accidental's tip leaves the window; at the
-// window's size the spacing stays at least 10 pixels for every clef, key and accidental, the
-// signs of the key apart from each other and from the note's accidental, each on its place.
+// 1x, 2x and in resized windows; nothing but an accidental's tip leaves the window; without
+// accidentals the notes get their room; at the window's size the spacing stays at least 10
+// pixels for every clef, key and accidental, the signs of the key apart from each other and
+// from the note's accidental, each on its place.
 #include "NotationDrawing.h"
 
 #include "framework/afxgdi.h"

@@ -56,7 +56,8 @@ struct Layout {
 };
 
 // Fits the picture's staff, its range and a line of text of textHeight pixels above and below
-// into size.
+// into size: the texts lie on no ink of the picture, and nothing leaves the window but, where
+// that keeps the spacing at 10 pixels, the tips of the outermost notes' accidentals.
 Layout LayOut(QSize size, const Picture& picture, int textHeight);
 // Draws the picture (not its texts) with antialiasing in black.
 void Paint(QPainter& painter, const Layout& layout, const Picture& picture,
