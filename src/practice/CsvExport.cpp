@@ -52,22 +52,34 @@ QString LocalTime(const QDateTime& utc) {
 } // namespace
 
 QString CsvHeader() {
-    return QStringLiteral("time,note,midi,input,answer,right,ms,absent,range");
+    return QStringLiteral(
+        "time,note,midi,input,answer,right,ms,absent,range,pitch,spelling,clef,key_signature");
 }
 
 QString CsvLine(const RecordRow& row) {
+    // A row without a written note kept is the drill's natural note on the grand staff.
+    RecordRow written = row;
+    if (written.spelling.isEmpty()) {
+        SetNaturalWritten(written);
+    }
     const bool known = row.note >= 1 && row.note <= kNoteCount;
-    const int key = known ? KeyOfNote(row.note) : 0;
+    const bool sounded = written.pitch > 0;
     const QStringList fields = {
         LocalTime(row.timeUtc),
-        known ? QString::fromStdString(KeyText(key)) : QString(),
-        known ? QString::number(key) : QString(),
+        // The drill's own name of one of its 29 notes; empty for any other written note.
+        known ? QString::fromStdString(KeyText(KeyOfNote(row.note))) : QString(),
+        // The key that sounded and that a MIDI answer is judged against.
+        sounded ? QString::number(written.pitch) : QString(),
         CsvField(row.input),
         CsvField(row.answer),
         row.right ? QStringLiteral("1") : QStringLiteral("0"),
         row.ms < 0 ? QString() : QString::number(row.ms),
         row.absent ? QStringLiteral("1") : QStringLiteral("0"),
         QString::number(row.range),
+        sounded ? QString::number(written.pitch) : QString(),
+        CsvField(written.spelling),
+        QString::number(written.clef),
+        QString::number(written.keySignature),
     };
     return fields.join(u',');
 }

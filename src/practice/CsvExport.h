@@ -1,5 +1,7 @@
 // The record as CSV (UTF-8, a header line): local times with their offset,
-// each note's name as the drill shows it ("5D") and its MIDI key. Written
+// each note's name as the drill shows it ("5D") and the MIDI key that
+// sounded, then the note as written: its key, spelling ("F#4"), clef and key
+// signature. Written
 // through a temporary file that replaces the target only when complete, and
 // never to anything but a regular file.
 #pragma once

@@ -1,5 +1,6 @@
 // The CSV export: local times with their offset, each note's name and MIDI
-// key as the drill shows them, the absent mark; the proposed name in the
+// key as the drill shows them, the absent mark, the note as written after the
+// drill's own columns (old rows as the naturals they were); the proposed name in the
 // Documents folder and ".csv" added; a FIFO or folder refused without being
 // opened; a failed or cancelled export leaving the earlier file whole, also one cancelled from
 // its progress dialog while its thread writes.
@@ -83,7 +84,7 @@ TEST(CsvLine, CarriesTheLocalTimeWithItsOffset) {
                              Zone{"America/St_Johns", "2026-12-01T06:00:15.250-03:30"}}) {
         TimeZone local(zone.zone);
         const QStringList fields = practice::CsvLine(row).split(u',');
-        ASSERT_EQ(fields.size(), 9);
+        ASSERT_EQ(fields.size(), 13);
         EXPECT_EQ(fields[0], zone.time) << zone.zone;
         EXPECT_EQ(QDateTime::fromString(fields[0], Qt::ISODateWithMs), when) << zone.zone;
     }
@@ -99,12 +100,73 @@ TEST(CsvLine, NamesEachNoteAsTheDrillDoesWithItsMidiKey) {
         RecordRow row = MadeRow(note, false, -1, QDateTime::currentDateTimeUtc());
         row.absent = note % 2 == 0;
         const QStringList fields = practice::CsvLine(row).split(u',');
-        ASSERT_EQ(fields.size(), 9);
+        ASSERT_EQ(fields.size(), 13);
         EXPECT_EQ(fields[1], QString::fromLatin1(label, 2)) << "note " << note;
         EXPECT_EQ(fields[2].toInt(), 12 * (octave + 1) + kSemitones[letter]) << "note " << note;
         EXPECT_EQ(fields[3], "none");
         EXPECT_EQ(fields[6], "") << "no time without an answer";
         EXPECT_EQ(fields[7], row.absent ? "1" : "0");
+    }
+}
+
+// The columns by name, from the header line.
+int Column(const char* name) {
+    return int(practice::CsvHeader().split(u',').indexOf(QString::fromLatin1(name)));
+}
+
+TEST(CsvHeader, KeepsTheDrillsColumnsAndAddsTheWrittenNoteAfterThem) {
+    EXPECT_EQ(
+        practice::CsvHeader(),
+        "time,note,midi,input,answer,right,ms,absent,range,pitch,spelling,clef,key_signature");
+}
+
+// A row of the record as it was kept, and the written columns it exports.
+struct WrittenCase {
+    const char* what;
+    int note; // the drill's number, 0 for a note not among its 29
+    int pitch;
+    const char* spelling; // "" for a row kept without its written note
+    int clef;
+    int key;
+    // Exported: note, midi, pitch, spelling, clef, key_signature.
+    const char* noteName;
+    int midi;
+    const char* spelled;
+    int exportedClef;
+    int exportedKey;
+};
+
+const WrittenCase kWritten[] = {
+    {"a row kept before the written note", 15, 0, "", 0, 0, "4C", 60, "C4", 0, 0},
+    {"an old row of the upper staff", 2, 0, "", 0, 0, "5B", 83, "B5", 0, 0},
+    {"a sharp in the treble clef", 0, 66, "F#4", 1, 2, "", 66, "F#4", 1, 2},
+    {"a flat in the bass clef", 0, 58, "Bb3", 2, -2, "", 58, "Bb3", 2, -2},
+    {"a natural in the alto clef", 15, 60, "C4", 3, -3, "4C", 60, "C4", 3, -3},
+    {"C flat in the tenor clef sounds as B", 0, 59, "Cb4", 4, -7, "", 59, "Cb4", 4, -7},
+};
+
+TEST(CsvLine, WritesTheNoteAsWrittenAndTheKeyThatSounded) {
+    const QDateTime when(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC);
+    for (const WrittenCase& c : kWritten) {
+        RecordRow row = MadeRow(c.note, true, 700, when);
+        row.answer = QStringLiteral("4F#");
+        row.input = QStringLiteral("midi");
+        row.pitch = c.pitch;
+        row.spelling = QString::fromLatin1(c.spelling);
+        row.clef = c.clef;
+        row.keySignature = c.key;
+        const QStringList fields = practice::CsvLine(row).split(u',');
+        ASSERT_EQ(fields.size(), 13) << c.what;
+        EXPECT_EQ(fields[Column("note")], c.noteName) << c.what;
+        EXPECT_EQ(fields[Column("midi")], QString::number(c.midi)) << c.what;
+        EXPECT_EQ(fields[Column("input")], "midi") << c.what;
+        EXPECT_EQ(fields[Column("answer")], "4F#") << c.what;
+        EXPECT_EQ(fields[Column("ms")], "700") << c.what;
+        EXPECT_EQ(fields[Column("range")], "29") << c.what;
+        EXPECT_EQ(fields[Column("pitch")], QString::number(c.midi)) << c.what;
+        EXPECT_EQ(fields[Column("spelling")], c.spelled) << c.what;
+        EXPECT_EQ(fields[Column("clef")], QString::number(c.exportedClef)) << c.what;
+        EXPECT_EQ(fields[Column("key_signature")], QString::number(c.exportedKey)) << c.what;
     }
 }
 
@@ -241,6 +303,50 @@ TEST_F(CsvExportWindowTest, TheDialogProposesTodaysNameInDocumentsAndAddsCsv) {
 // Exports of the record through the window's button, its rows written on a thread of their
 // own: one cancelled from its progress dialog while the thread waits after its first 1000 rows,
 // one let through.
+TEST_F(CsvExportWindowTest, ExportsTheWrittenNoteOfEachRowKeptAndOldRowsAsTheirNaturals) {
+    // A row of the first schema (no written note), then rows of standard notation.
+    const QDateTime start(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC);
+    ASSERT_NO_FATAL_FAILURE(InsertRows(RecordPath(), {MadeRow(28, false, 1200, start)}));
+    for (int i = 2; i < int(std::size(kWritten)); ++i) {
+        const WrittenCase& c = kWritten[i];
+        RecordRow row = MadeRow(c.note, true, 600, start.addSecs(i));
+        row.pitch = c.pitch;
+        row.spelling = QString::fromLatin1(c.spelling);
+        row.clef = c.clef;
+        row.keySignature = c.key;
+        ASSERT_EQ(Mode()->GetRecord().Add(row), practice::Record::Added::Written) << c.what;
+    }
+    const QString path = m_data.path() + "/written.csv";
+    modals.Then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    m_window->ExportButton()->click();
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return QFile::exists(path); }, 5000));
+    const QStringList lines = QString::fromUtf8(ReadAll(path)).split(u'\n', Qt::SkipEmptyParts);
+    // The header, the fixture's row, the old row and the written ones.
+    ASSERT_EQ(lines.size(), 3 + int(std::size(kWritten)) - 2);
+    EXPECT_EQ(lines[0], practice::CsvHeader());
+    // The fixture's row (note 3, 5A) and the old row (note 28, 2D) as their naturals.
+    QStringList expected = {",5A,81,letter,C,1,900,0,29,81,A5,0,0",
+                            ",2D,38,letter,C,0,1200,0,29,38,D2,0,0"};
+    for (int i = 2; i < int(std::size(kWritten)); ++i) {
+        const WrittenCase& c = kWritten[i];
+        expected << QStringLiteral(",%1,%2,letter,C,1,600,0,29,%2,%3,%4,%5")
+                        .arg(c.noteName)
+                        .arg(c.midi)
+                        .arg(c.spelled)
+                        .arg(c.exportedClef)
+                        .arg(c.exportedKey);
+    }
+    for (int i = 0; i < int(expected.size()); ++i) {
+        const QString& line = lines[i + 1];
+        EXPECT_EQ(line.mid(line.indexOf(u',')), expected[i]) << line.toStdString();
+    }
+}
+
 TEST_F(CsvExportWindowTest, ACancelledExportLeavesTheEarlierFileWholeAndAWholeOneWritesEveryRow) {
     ASSERT_NO_FATAL_FAILURE(InsertRows(RecordPath(), ManyRows(4999))); // 5000 with the fixture's
     const QString path = m_data.path() + "/export.csv";

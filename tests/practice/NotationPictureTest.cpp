@@ -2,12 +2,9 @@
 // with a key signature and an accidental, the five (or ten) staff lines, the clef's ink, the
 // note at its height and exactly the ledger lines it needs; the same at a device-pixel ratio
 // of 2; the spacing at the window's size and as the window grows; and without the music font.
-#include "practice/notation/NotationPainter.h"
+#include "NotationDrawing.h"
 
 #include <gtest/gtest.h>
-
-#include <QImage>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -17,72 +14,7 @@ namespace {
 
 using notation::Clef;
 using notation::Note;
-
-enum Letter { C, D, E, F, G, A, B };
-
-// The drill view inside the 140 x 200 window, caption and menu bar taken off.
-constexpr QSize kViewSize(138, 155);
-constexpr int kTextHeight = 13;
-
-struct Drawn {
-    QImage image; // in device pixels
-    notation::Layout layout;
-    int dpr = 1;
-};
-
-Drawn Draw(const notation::Picture& picture, QSize size, int dpr,
-           const std::optional<QFont>& font = notation::MusicFont()) {
-    Drawn drawn{QImage(size * dpr, QImage::Format_RGB32), {}, dpr};
-    drawn.image.setDevicePixelRatio(dpr);
-    drawn.image.fill(Qt::white);
-    drawn.layout = notation::LayOut(size, picture, kTextHeight);
-    QPainter painter(&drawn.image);
-    notation::Paint(painter, drawn.layout, picture, font);
-    return drawn;
-}
-
-bool Dark(const QImage& image, int x, int y) {
-    return x >= 0 && y >= 0 && x < image.width() && y < image.height() &&
-           qGray(image.pixel(x, y)) < 128;
-}
-
-// Rows (device pixels) dark over at least 80% of the picture's width, grouped into lines:
-// the first row of each group and its thickness.
-struct Band {
-    int top, rows;
-    friend bool operator==(const Band&, const Band&) = default;
-};
-std::vector<Band> StaffLines(const QImage& image) {
-    std::vector<Band> lines;
-    for (int y = 0; y < image.height(); ++y) {
-        int dark = 0;
-        for (int x = 0; x < image.width(); ++x) {
-            dark += Dark(image, x, y) ? 1 : 0;
-        }
-        const bool full = dark >= image.width() * 6 / 10;
-        if (full && !lines.empty() && lines.back().top + lines.back().rows == y) {
-            ++lines.back().rows;
-        } else if (full) {
-            lines.push_back({y, 1});
-        }
-    }
-    return lines;
-}
-
-// Dark pixels in a box (device pixels), staff lines' rows left out.
-int InkIn(const QImage& image, QRect box, const std::vector<Band>& lines) {
-    int ink = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        bool onLine = false;
-        for (const Band& b : lines) {
-            onLine = onLine || (y >= b.top && y < b.top + b.rows);
-        }
-        for (int x = box.left(); x <= box.right() && !onLine; ++x) {
-            ink += Dark(image, x, y) ? 1 : 0;
-        }
-    }
-    return ink;
-}
+using namespace notation_test;
 
 struct PictureCase {
     Clef clef;
@@ -146,12 +78,13 @@ TEST_P(NotationPictureTest, StaffClefNoteAndLedgerLinesAsWritten) {
     const int bottom = lines[5 * c.staff + 4].top;
     const double noteY = bottom + dpr / 2.0 - c.position * s / 2.0;
     const int noteX = layout.noteX * dpr;
+    // Its rows up to the staff lines round it (a head in a space nearly touches them).
     int top = int(std::lround(noteY)), end = top;
     ASSERT_TRUE(Dark(image, noteX, top));
-    while (Dark(image, noteX, top - 1)) {
+    while (Dark(image, noteX, top - 1) && (OnLine(lines, top) || !OnLine(lines, top - 1))) {
         --top;
     }
-    while (Dark(image, noteX, end + 1)) {
+    while (Dark(image, noteX, end + 1) && (OnLine(lines, end) || !OnLine(lines, end + 1))) {
         ++end;
     }
     EXPECT_NEAR((top + end) / 2.0, noteY, 1.0 * dpr);
@@ -168,11 +101,7 @@ TEST_P(NotationPictureTest, StaffClefNoteAndLedgerLinesAsWritten) {
     std::sort(expected.begin(), expected.end());
     std::vector<int> found;
     for (int y = 0; y < image.height(); ++y) {
-        bool onLine = false;
-        for (const Band& b : lines) {
-            onLine = onLine || (y >= b.top && y < b.top + b.rows);
-        }
-        if (!onLine && Dark(image, ledgerX, y) && !Dark(image, ledgerX, y - 1)) {
+        if (!OnLine(lines, y) && Dark(image, ledgerX, y) && !Dark(image, ledgerX, y - 1)) {
             found.push_back(y);
         }
     }
@@ -210,7 +139,10 @@ TEST(NotationPictureSizeTest, AtLeastTenPixelsASpaceAtTheWindowsSizeAndScalingWi
         const notation::Layout small = notation::LayOut(kViewSize, picture, kTextHeight);
         EXPECT_GE(small.space, 10) << "clef " << clef;
         const notation::Layout large = notation::LayOut(kViewSize * 2, picture, kTextHeight);
-        EXPECT_GE(large.space, 2 * small.space - 1) << "clef " << clef;
+        // Nearly twice the spacing at twice the size: at the window's size the grand staff
+        // keeps 10 pixels with the tips of C6's and C2's accidentals at the edge, at twice the
+        // size it holds them whole.
+        EXPECT_GE(large.space * 10, small.space * 18) << "clef " << clef;
         // The texts keep clear of the staff.
         EXPECT_LE(small.label.top(), kViewSize.height() - kTextHeight);
         EXPECT_GT(small.label.top(), small.bottomLine[small.staffCount - 1]);

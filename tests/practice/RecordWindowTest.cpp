@@ -184,13 +184,15 @@ TEST_F(RecordWindowTest, TheCsvHoldsAHeaderAndEveryRowAndReadsBack) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], "time,note,midi,input,answer,right,ms,absent,range");
+    EXPECT_EQ(
+        lines[0],
+        "time,note,midi,input,answer,right,ms,absent,range,pitch,spelling,clef,key_signature");
     // Note 15 is 4C, note 2 is 5B, as the drill names them.
     const char* names[] = {"4C", "5B"};
     const int keys[] = {60, 83};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const QStringList fields = lines[int(i) + 1].split(u',');
-        ASSERT_EQ(fields.size(), 9);
+        ASSERT_EQ(fields.size(), 13);
         EXPECT_EQ(QDateTime::fromString(fields[0], Qt::ISODateWithMs), rows[i].timeUtc);
         EXPECT_EQ(fields[1], names[i]);
         EXPECT_EQ(fields[2].toInt(), keys[i]);

@@ -31,6 +31,8 @@ struct Picture {
     int key = 0;
     Note note;
     bool showNote = true; // false: the staff, clef and key alone (answer mode's pause)
+    // Whether notes of the range may come with an accidental in front (room is kept for it).
+    bool accidentals = true;
 };
 
 // Where everything of a picture lies, in the logical pixels of its size.
@@ -54,7 +56,8 @@ struct Layout {
 };
 
 // Fits the picture's staff, its range and a line of text of textHeight pixels above and below
-// into size.
+// into size: the texts lie on no ink of the picture, and nothing leaves the window but, where
+// that keeps the spacing at 10 pixels, the tips of the outermost notes' accidentals.
 Layout LayOut(QSize size, const Picture& picture, int textHeight);
 // Draws the picture (not its texts) with antialiasing in black.
 void Paint(QPainter& painter, const Layout& layout, const Picture& picture,
