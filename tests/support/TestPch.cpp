@@ -1,0 +1,1 @@
+// The precompiled headers the test programs share are built with this file.
