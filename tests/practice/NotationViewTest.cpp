@@ -4,11 +4,14 @@
 #include "DrillFixture.h"
 
 #include "drill/StaffNotation.h"
+#include "framework/afxgdi.h"
+#include "framework/afxstr.h"
 #include "practice/notation/NotationFactory.h"
 #include "practice/notation/StaffNotation.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QWidget>
 
@@ -140,3 +143,41 @@ TEST_F(NotationViewTest, TurnedOffAgainTheDrillsOwnPictureComesBack) {
 }
 
 } // namespace
+
+namespace {
+// The columns of a box that hold ink, first and last; none: -1.
+std::pair<int, int> InkColumns(const QImage& image, const QRect& box) {
+    int first = -1, last = -1;
+    for (int x = box.left(); x <= box.right(); ++x) {
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+} // namespace
+
+TEST_F(NotationViewTest, AHintWiderThanItsPlaceIsDrawnNarrowerNotCut) {
+    // A note with an accidental leaves the answer's line less than the view's width.
+    config.WriteFile("[Setting]\nSinterval=0\n[Practice]\nNotation=1\nClef=0\nAccidentals=3\n");
+    Activate();
+    view->GetWidget()->resize(138, 155); // the view of the 140 x 200 window
+    view->OnTimer(NOTE_TIMER_ID);
+    RepaintNow();
+    const QRect box = Notation().LastLayout().secondLine;
+    const QString hint = QString::fromUtf8(u8"ドレミ（drmfslt）で回答");
+    ASSERT_GT(QFontMetrics(afx::DrawTextFont()).horizontalAdvance(hint), box.width())
+        << "the case needs a hint wider than its place";
+
+    CDC dc(view->GetPaintSurface());
+    Notation().DrawLabel(&dc, nullptr, afx::ToCp932(hint).c_str());
+    const auto [first, last] = InkColumns(Surface(), box);
+    ASSERT_GE(first, box.left()) << "no hint drawn";
+    // Whole: its last glyph ends inside the place, and it still spans most of it.
+    EXPECT_LT(last, box.right());
+    EXPECT_GE(last - first + 1, box.width() * 8 / 10);
+}

@@ -1,5 +1,7 @@
 #include "practice/notation/StaffNotation.h"
 
+#include "framework/afxgdi.h"
+#include "framework/afxstr.h"
 #include "framework/afxwin.h"
 #include "kbgm/KBGM.h"
 #include "practice/notation/NotationDialog.h"
@@ -11,6 +13,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -111,16 +114,40 @@ void StaffNotation::Draw(CDC*, bool note) {
     Paint(painter, m_layout, picture, MusicFont());
 }
 
-void StaffNotation::DrawLabel(CDC* pDC, const char* label, const char* secondLine) {
-    pDC->SetTextColor(RGB(0, 0, 0));
-    const auto draw = [pDC](const QRect& box, const char* text) {
-        if (text != nullptr && text[0] != '\0') {
-            RECT rect{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
-            pDC->DrawText(text, -1, &rect, 0);
-        }
-    };
-    draw(m_layout.label, label);
-    draw(m_layout.secondLine, secondLine);
+namespace {
+// The narrowest a text is drawn to fit its box, as a stretch of its font (100: its own width).
+constexpr int kLeastStretch = 80;
+
+// A line of text at the top left of its box on white, in the drill's font; one wider than the
+// box (a hint beside a note with its accidental) is drawn narrower to be read whole.
+void DrawFitted(QImage& surface, const QRect& box, const char* text) {
+    if (text == nullptr || text[0] == '\0') {
+        return;
+    }
+    const QString line = afx::FromCp932(text);
+    QFont font = afx::DrawTextFont();
+    const int width = QFontMetrics(font).horizontalAdvance(line);
+    if (width > box.width()) {
+        font.setStretch(std::max(kLeastStretch, box.width() * 100 / width));
+    }
+    const QFontMetrics metrics(font);
+    QPainter painter(&surface);
+    painter.setClipRect(box);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.fillRect(QRect(box.topLeft(), QSize(metrics.horizontalAdvance(line), metrics.height())),
+                     Qt::white);
+    painter.drawText(QPoint(box.left(), box.top() + metrics.ascent()), line);
+}
+} // namespace
+
+void StaffNotation::DrawLabel(CDC*, const char* label, const char* secondLine) {
+    QImage* surface = m_view.GetPaintSurface();
+    if (surface == nullptr || surface->isNull()) {
+        return;
+    }
+    DrawFitted(*surface, m_layout.label, label);
+    DrawFitted(*surface, m_layout.secondLine, secondLine);
 }
 
 } // namespace notation
