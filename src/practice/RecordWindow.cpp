@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace practice {
@@ -160,8 +161,9 @@ void RecordWindow::SetStatusLine(const QString& text) {
 void RecordWindow::ShowStats() {
     m_staff->update();
     QStringList names;
-    for (int note : WeakestNotes(m_stats, 3)) {
-        names << NoteName(note);
+    const std::vector<NoteKey> drill = DrillNotes();
+    for (const NoteKey& note : WeakestNotes(m_stats, drill, 3)) {
+        names << NoteName(int(std::find(drill.begin(), drill.end(), note) - drill.begin()) + 1);
     }
     m_weakest->setText(
         names.isEmpty()
