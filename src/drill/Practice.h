@@ -9,6 +9,7 @@
 
 #include "framework/afxtypes.h"
 
+#include <functional>
 #include <string>
 
 class CWnd;
@@ -34,6 +35,9 @@ struct WrittenNote {
     int keySignature = 0; // -7..7, flats negative
 };
 
+// The weak-note pick's weight of a written note (larger: picked more often).
+using WrittenWeight = std::function<double(const WrittenNote&)>;
+
 class CPractice {
 public:
     virtual ~CPractice() = default;
@@ -45,6 +49,8 @@ public:
     virtual bool Waiting() const = 0;
     // The note a tick shows: 1..count, or 0 for the drill's own pick.
     virtual int PickNote(int count) = 0;
+    // The weights standard notation picks its notes by; empty: each note as likely.
+    virtual WrittenWeight WrittenWeights() const = 0;
     // A tick has shown note (of count notes): the wait for the answer begins.
     virtual void NoteShown(int note, int count) = 0;
     // A tick in standard notation has shown a written note: as NoteShown, judged as written.

@@ -77,7 +77,7 @@ void CSolvaretView::OnTimer(UINT_PTR nIDEvent) {
     }
     if (NotationOn()) {
         // Standard notation picks from its own range, and answer mode judges it as written.
-        m_pNotation->PickNote();
+        m_pNotation->PickNote(m_pPractice ? m_pPractice->WrittenWeights() : drill::WrittenWeight());
         if (m_pPractice) {
             m_pPractice->WrittenShown(m_pNotation->Written());
         }

@@ -122,6 +122,15 @@ int AnswerMode::PickNote(int count) {
     return m_picker.PickWeighted(m_stats, count);
 }
 
+drill::WrittenWeight AnswerMode::WrittenWeights() const {
+    if (!m_bOn || !m_bWeakNotes) {
+        return {};
+    }
+    return [this](const drill::WrittenNote& written) {
+        return m_stats.Weight(NoteKey(written.clef, written.spelling));
+    };
+}
+
 void AnswerMode::NoteShown(int note, int count) {
     Shown(note, count, std::nullopt);
 }

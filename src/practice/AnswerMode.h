@@ -37,6 +37,7 @@ public:
     bool IsOn() const override { return m_bOn; }
     bool WantsNote() override;
     int PickNote(int count) override;
+    drill::WrittenWeight WrittenWeights() const override;
     void NoteShown(int note, int count) override;
     void WrittenShown(const drill::WrittenNote& written) override;
     drill::AnswerLines Lines() const override;

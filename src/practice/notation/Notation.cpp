@@ -193,7 +193,7 @@ std::vector<Note> NotesOfRange(Range range, int accidentals, int key) {
     return notes;
 }
 
-Note Picker::Next(Range range, int accidentals, int key, bool randomKey) {
+Note Picker::Next(Range range, int accidentals, int key, bool randomKey, const NoteWeight& weight) {
     if (!randomKey) {
         m_key = key;
         m_sinceKey = -1;
@@ -214,7 +214,14 @@ Note Picker::Next(Range range, int accidentals, int key, bool randomKey) {
     if (notes.empty()) {
         return NoteAt(Step(0, 4), 0);
     }
-    return notes[std::uniform_int_distribution<std::size_t>(0, notes.size() - 1)(m_engine)];
+    if (!weight) {
+        return notes[std::uniform_int_distribution<std::size_t>(0, notes.size() - 1)(m_engine)];
+    }
+    std::vector<double> weights;
+    for (const Note& note : notes) {
+        weights.push_back(weight(note));
+    }
+    return notes[std::discrete_distribution<std::size_t>(weights.begin(), weights.end())(m_engine)];
 }
 
 } // namespace notation

@@ -20,6 +20,15 @@ namespace notation {
 std::unique_ptr<drill::CStaffNotation> CreateStaffNotation(CWnd& view) {
     return std::make_unique<StaffNotation>(view);
 }
+drill::WrittenNote WrittenOf(const Note& note, Clef clef, int key) {
+    return {.key = SoundingKey(note),
+            .letter = LetterOf(note),
+            .note = DrillNumber(note),
+            .spelling = Spelling(note),
+            .clef = int(clef),
+            .keySignature = key};
+}
+
 namespace {
 Picture PictureOf(const Settings& settings, int key, const Note& note) {
     return {settings.clef, settings.range, KeySlots(settings), key, note};
@@ -45,7 +54,7 @@ bool StaffNotation::LoadSettings() {
     }
     LoadSamples();
     if (changed) {
-        PickNote(); // the note shown belongs to the range chosen now
+        PickNote({}); // the note shown belongs to the range chosen now
     }
     return changed;
 }
@@ -71,17 +80,19 @@ void StaffNotation::ShowDialog() {
 }
 
 drill::WrittenNote StaffNotation::Written() const {
-    return {.key = SoundingKey(m_note),
-            .letter = LetterOf(m_note),
-            .note = DrillNumber(m_note),
-            .spelling = Spelling(m_note),
-            .clef = int(m_settings.clef),
-            .keySignature = m_picker.Key()};
+    return WrittenOf(m_note, m_settings.clef, m_picker.Key());
 }
 
-void StaffNotation::PickNote() {
+void StaffNotation::PickNote(const drill::WrittenWeight& weight) {
+    NoteWeight noteWeight;
+    if (weight) {
+        // The key is chosen before the note: the notes weighed are written in it.
+        noteWeight = [&](const Note& note) {
+            return weight(WrittenOf(note, m_settings.clef, m_picker.Key()));
+        };
+    }
     Show(m_picker.Next(m_settings.range, m_settings.accidentals, m_settings.key,
-                       m_settings.randomKey));
+                       m_settings.randomKey, noteWeight));
 }
 
 void StaffNotation::Show(const Note& note) {
