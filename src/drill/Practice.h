@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CWnd;
 
@@ -35,6 +36,27 @@ struct WrittenNote {
     int keySignature = 0; // -7..7, flats negative
 };
 
+// A note standard notation may show, as the record window draws it: its diatonic step (middle C
+// is 28, 7 per octave), the sign before it (-1 flat, 0 none, +1 sharp), the steps of the ledger
+// lines it needs, its spelling ("F#4") and its name in code page 932 ("4F♯　ファ♯").
+struct RangeNote {
+    int step = 0;
+    int alter = 0;
+    std::vector<int> ledgers;
+    std::string spelling;
+    std::string label;
+};
+
+// The notes standard notation picks from: the clef (0 grand staff, 1 treble, 2 bass, 3 alto,
+// 4 tenor), the step of each staff's bottom line (the upper staff first) and every spelling its
+// range, accidentals and key may show (under any key, with a random one), highest first. No
+// notes: the drill's own picture.
+struct WrittenRange {
+    int clef = 0;
+    std::vector<int> staffBottoms;
+    std::vector<RangeNote> notes;
+};
+
 // The weak-note pick's weight of a written note (larger: picked more often).
 using WrittenWeight = std::function<double(const WrittenNote&)>;
 
@@ -51,6 +73,8 @@ public:
     virtual int PickNote(int count) = 0;
     // The weights standard notation picks its notes by; empty: each note as likely.
     virtual WrittenWeight WrittenWeights() const = 0;
+    // Standard notation's range as chosen now (read at the start and after its dialog).
+    virtual void RangeChosen(const WrittenRange& range) = 0;
     // A tick has shown note (of count notes): the wait for the answer begins.
     virtual void NoteShown(int note, int count) = 0;
     // A tick in standard notation has shown a written note: as NoteShown, judged as written.

@@ -116,6 +116,9 @@ void CSolvaretView::LoadNotation(bool tellPractice) {
     if (NotationOn() != before && m_onResizable) {
         m_onResizable(NotationOn());
     }
+    if (m_pPractice) {
+        m_pPractice->RangeChosen(m_pNotation->Range());
+    }
     if (!tellPractice || !m_pPractice || !m_pPractice->IsOn() || !m_pPractice->Waiting()) {
         return;
     }

@@ -131,6 +131,13 @@ drill::WrittenWeight AnswerMode::WrittenWeights() const {
     };
 }
 
+void AnswerMode::RangeChosen(const drill::WrittenRange& range) {
+    m_range = range;
+    if (m_window) {
+        m_window->SetRange(m_range);
+    }
+}
+
 void AnswerMode::NoteShown(int note, int count) {
     Shown(note, count, std::nullopt);
 }
@@ -418,6 +425,7 @@ void AnswerMode::ShowRecordWindow() {
     if (!m_window) {
         m_window = std::make_unique<RecordWindow>(
             m_record, m_stats, [this](bool on) { SetWeakNotes(on); }, m_startedUtc);
+        m_window->SetRange(m_range);
         m_window->Listen()->OnSourceChanged([this] { m_listening.Reopen(); });
         m_window->Settings()->SetOnChanged([this] {
             ReadSettings();

@@ -158,12 +158,23 @@ void RecordWindow::SetStatusLine(const QString& text) {
     m_status->setVisible(!text.isEmpty());
 }
 
+void RecordWindow::SetRange(const drill::WrittenRange& range) {
+    m_staff->SetRange(range);
+    ShowStats();
+}
+
 void RecordWindow::ShowStats() {
     m_staff->update();
     QStringList names;
-    const std::vector<NoteKey> drill = DrillNotes();
-    for (const NoteKey& note : WeakestNotes(m_stats, drill, 3)) {
-        names << NoteName(int(std::find(drill.begin(), drill.end(), note) - drill.begin()) + 1);
+    std::vector<NoteKey> shown;
+    for (const StaffNote& note : m_staff->Notes()) {
+        shown.push_back(note.key);
+    }
+    for (const NoteKey& note : WeakestNotes(m_stats, shown, 3)) {
+        names << m_staff
+                     ->Notes()[std::size_t(std::find(shown.begin(), shown.end(), note) -
+                                           shown.begin())]
+                     .name;
     }
     m_weakest->setText(
         names.isEmpty()

@@ -8,6 +8,7 @@
 // kept.
 #pragma once
 
+#include "drill/Practice.h"
 #include "practice/CsvExport.h"
 #include "practice/NoteStats.h"
 #include "practice/Record.h"
@@ -45,6 +46,9 @@ public:
     // Starts reading the record the first time; shows the window in front, opening it
     // beside drillWindow (never under it) on the available screen.
     void ShowAndRaise(QWidget* drillWindow);
+    // Standard notation's range, as chosen now (no notes: the drill's own): the staff and the
+    // weakest notes follow it.
+    void SetRange(const drill::WrittenRange& range);
     // A new row, already counted in the stats.
     void RowAdded(const RecordRow& row);
     // A line for messages such as the one of a missing MIDI system; empty hides it.

@@ -193,6 +193,20 @@ std::vector<Note> NotesOfRange(Range range, int accidentals, int key) {
     return notes;
 }
 
+std::vector<Note> SpellingsOfRange(Range range, int accidentals, int key, bool randomKey) {
+    std::vector<Note> notes;
+    for (int k = randomKey ? -kMaxKey : key; k <= (randomKey ? kMaxKey : key); ++k) {
+        const std::vector<Note> ofKey = NotesOfRange(range, accidentals, k);
+        notes.insert(notes.end(), ofKey.begin(), ofKey.end());
+    }
+    const auto higher = [](const Note& a, const Note& b) {
+        return Step(a) != Step(b) ? Step(a) > Step(b) : a.alter > b.alter;
+    };
+    std::sort(notes.begin(), notes.end(), higher);
+    notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
+    return notes;
+}
+
 Note Picker::Next(Range range, int accidentals, int key, bool randomKey, const NoteWeight& weight) {
     if (!randomKey) {
         m_key = key;

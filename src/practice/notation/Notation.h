@@ -121,6 +121,10 @@ inline constexpr int kMaxAccidentals = 3;
 // the accidentals chosen the same step raised or lowered (never beyond one sharp or flat).
 std::vector<Note> NotesOfRange(Range range, int accidentals, int key);
 
+// Every spelling the range may show under the key (under any key with randomKey), each once,
+// the highest first (on one step: sharp, natural, flat).
+std::vector<Note> SpellingsOfRange(Range range, int accidentals, int key, bool randomKey);
+
 // The weight of a note in the pick (larger: picked more often).
 using NoteWeight = std::function<double(const Note&)>;
 

@@ -83,6 +83,29 @@ drill::WrittenNote StaffNotation::Written() const {
     return WrittenOf(m_note, m_settings.clef, m_picker.Key());
 }
 
+drill::WrittenRange StaffNotation::Range() const {
+    drill::WrittenRange range{.clef = int(m_settings.clef)};
+    if (!m_settings.on) {
+        return range;
+    }
+    for (int staff = 0; staff < StaffCount(m_settings.clef); ++staff) {
+        range.staffBottoms.push_back(BottomLineStep(ClefOfStaff(m_settings.clef, staff)));
+    }
+    for (const Note& note : SpellingsOfRange(m_settings.range, m_settings.accidentals,
+                                             m_settings.key, m_settings.randomKey)) {
+        const Placement place = Place(m_settings.clef, note);
+        drill::RangeNote shown{.step = Step(note),
+                               .alter = note.alter,
+                               .spelling = Spelling(note),
+                               .label = Label(note)};
+        for (int position : LedgerPositions(place.position)) {
+            shown.ledgers.push_back(range.staffBottoms[place.staff] + position);
+        }
+        range.notes.push_back(std::move(shown));
+    }
+    return range;
+}
+
 void StaffNotation::PickNote(const drill::WrittenWeight& weight) {
     NoteWeight noteWeight;
     if (weight) {

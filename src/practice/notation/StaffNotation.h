@@ -26,6 +26,7 @@ public:
     bool LoadSettings() override;
     void ShowDialog() override;
     void PickNote(const drill::WrittenWeight& weight) override;
+    drill::WrittenRange Range() const override;
     drill::WrittenNote Written() const override;
     void Draw(CDC* pDC, bool note) override;
     const NoteEntry& Row() const override { return m_row; }
