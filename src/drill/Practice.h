@@ -45,6 +45,7 @@ struct RangeNote {
     std::vector<int> ledgers;
     std::string spelling;
     std::string label;
+    friend bool operator==(const RangeNote&, const RangeNote&) = default;
 };
 
 // The notes standard notation picks from: the clef (0 grand staff, 1 treble, 2 bass, 3 alto,
@@ -55,6 +56,7 @@ struct WrittenRange {
     int clef = 0;
     std::vector<int> staffBottoms;
     std::vector<RangeNote> notes;
+    friend bool operator==(const WrittenRange&, const WrittenRange&) = default;
 };
 
 // The weak-note pick's weight of a written note (larger: picked more often).

@@ -132,6 +132,9 @@ drill::WrittenWeight AnswerMode::WrittenWeights() const {
 }
 
 void AnswerMode::RangeChosen(const drill::WrittenRange& range) {
+    if (range == m_range) {
+        return; // the view's other settings changed: the window keeps its scroll
+    }
     m_range = range;
     if (m_window) {
         m_window->SetRange(m_range);

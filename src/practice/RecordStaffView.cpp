@@ -59,7 +59,10 @@ QString Percent(double share) {
 std::vector<StaffNote> DrillStaffNotes() {
     std::vector<StaffNote> notes;
     for (int note = 1; note <= kNoteCount; ++note) {
-        StaffNote shown{.key = NoteKey(note), .step = kDrillTop - note, .name = NoteName(note)};
+        StaffNote shown;
+        shown.key = NoteKey(note);
+        shown.step = kDrillTop - note;
+        shown.name = NoteName(note);
         for (int line : {1, 3, 15, 27, 29}) {
             const bool above = line < 5 && note <= line;
             const bool below = line > 25 && note >= line;
@@ -177,7 +180,7 @@ int RecordStaffView::YOf(int step) const {
 }
 
 int RecordStaffView::Left() const {
-    return kClefs - (m_scroll->isVisible() ? m_scroll->value() : 0);
+    return kClefs - (m_scroll->isHidden() ? 0 : m_scroll->value());
 }
 
 int RecordStaffView::Bottom() const {

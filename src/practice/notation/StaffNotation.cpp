@@ -84,7 +84,8 @@ drill::WrittenNote StaffNotation::Written() const {
 }
 
 drill::WrittenRange StaffNotation::Range() const {
-    drill::WrittenRange range{.clef = int(m_settings.clef)};
+    drill::WrittenRange range;
+    range.clef = int(m_settings.clef);
     if (!m_settings.on) {
         return range;
     }
@@ -94,10 +95,11 @@ drill::WrittenRange StaffNotation::Range() const {
     for (const Note& note : SpellingsOfRange(m_settings.range, m_settings.accidentals,
                                              m_settings.key, m_settings.randomKey)) {
         const Placement place = Place(m_settings.clef, note);
-        drill::RangeNote shown{.step = Step(note),
-                               .alter = note.alter,
-                               .spelling = Spelling(note),
-                               .label = Label(note)};
+        drill::RangeNote shown;
+        shown.step = Step(note);
+        shown.alter = note.alter;
+        shown.spelling = Spelling(note);
+        shown.label = Label(note);
         for (int position : LedgerPositions(place.position)) {
             shown.ledgers.push_back(range.staffBottoms[place.staff] + position);
         }
