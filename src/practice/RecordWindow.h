@@ -1,5 +1,6 @@
 // The record window "練習の記録": a normal (not modal) window with the staff of
-// the 29 notes coloured by how each has gone lately, the legend of its
+// the 29 notes (or of standard notation's range, while it is on) coloured by
+// how each has gone lately, the legend of its
 // colours, the three weakest notes, this session's figures, the plot of the
 // share of right answers and the median time, the CSV export and the check
 // box that shows weak notes more often, answer mode's settings and the
