@@ -38,7 +38,7 @@ struct WrittenNote {
 
 // A note standard notation may show, as the record window draws it: its diatonic step (middle C
 // is 28, 7 per octave), the sign before it (-1 flat, 0 none, +1 sharp), the steps of the ledger
-// lines it needs, its spelling ("F#4") and its name in code page 932 ("4F♯　ファ♯").
+// lines it needs, its spelling ("F#4") and its name as the label writes it (code page 932).
 struct RangeNote {
     int step = 0;
     int alter = 0;
