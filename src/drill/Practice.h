@@ -9,7 +9,9 @@
 
 #include "framework/afxtypes.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 class CWnd;
 
@@ -34,6 +36,32 @@ struct WrittenNote {
     int keySignature = 0; // -7..7, flats negative
 };
 
+// A note standard notation may show, as the record window draws it: its diatonic step (middle C
+// is 28, 7 per octave), the sign before it (-1 flat, 0 none, +1 sharp), the steps of the ledger
+// lines it needs, its spelling ("F#4") and its name as the label writes it (code page 932).
+struct RangeNote {
+    int step = 0;
+    int alter = 0;
+    std::vector<int> ledgers;
+    std::string spelling;
+    std::string label;
+    friend bool operator==(const RangeNote&, const RangeNote&) = default;
+};
+
+// The notes standard notation picks from: the clef (0 grand staff, 1 treble, 2 bass, 3 alto,
+// 4 tenor), the step of each staff's bottom line (the upper staff first) and every spelling its
+// range, accidentals and key may show (under any key, with a random one), highest first. No
+// notes: the drill's own picture.
+struct WrittenRange {
+    int clef = 0;
+    std::vector<int> staffBottoms;
+    std::vector<RangeNote> notes;
+    friend bool operator==(const WrittenRange&, const WrittenRange&) = default;
+};
+
+// The weak-note pick's weight of a written note (larger: picked more often).
+using WrittenWeight = std::function<double(const WrittenNote&)>;
+
 class CPractice {
 public:
     virtual ~CPractice() = default;
@@ -45,6 +73,10 @@ public:
     virtual bool Waiting() const = 0;
     // The note a tick shows: 1..count, or 0 for the drill's own pick.
     virtual int PickNote(int count) = 0;
+    // The weights standard notation picks its notes by; empty: each note as likely.
+    virtual WrittenWeight WrittenWeights() const = 0;
+    // Standard notation's range as chosen now (read at the start and after its dialog).
+    virtual void RangeChosen(const WrittenRange& range) = 0;
     // A tick has shown note (of count notes): the wait for the answer begins.
     virtual void NoteShown(int note, int count) = 0;
     // A tick in standard notation has shown a written note: as NoteShown, judged as written.

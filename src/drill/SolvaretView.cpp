@@ -77,7 +77,7 @@ void CSolvaretView::OnTimer(UINT_PTR nIDEvent) {
     }
     if (NotationOn()) {
         // Standard notation picks from its own range, and answer mode judges it as written.
-        m_pNotation->PickNote();
+        m_pNotation->PickNote(m_pPractice ? m_pPractice->WrittenWeights() : drill::WrittenWeight());
         if (m_pPractice) {
             m_pPractice->WrittenShown(m_pNotation->Written());
         }
@@ -115,6 +115,9 @@ void CSolvaretView::LoadNotation(bool tellPractice) {
     const bool picked = m_pNotation->LoadSettings();
     if (NotationOn() != before && m_onResizable) {
         m_onResizable(NotationOn());
+    }
+    if (m_pPractice) {
+        m_pPractice->RangeChosen(m_pNotation->Range());
     }
     if (!tellPractice || !m_pPractice || !m_pPractice->IsOn() || !m_pPractice->Waiting()) {
         return;

@@ -22,8 +22,10 @@ public:
     virtual bool LoadSettings() = 0;
     // The command of the File menu: the dialog of its choices (the settings are stored there).
     virtual void ShowDialog() = 0;
-    // A tick: the next note of the chosen range.
-    virtual void PickNote() = 0;
+    // A tick: the next note of the chosen range, by the weights (empty: each as likely).
+    virtual void PickNote(const WrittenWeight& weight) = 0;
+    // The notes it picks from while it is on; none while it is off.
+    virtual WrittenRange Range() const = 0;
     // The note shown now, as answer mode judges and records it.
     virtual WrittenNote Written() const = 0;
     // The staff, the clef, the key signature and (with note) the note, filling the view.

@@ -122,6 +122,25 @@ int AnswerMode::PickNote(int count) {
     return m_picker.PickWeighted(m_stats, count);
 }
 
+drill::WrittenWeight AnswerMode::WrittenWeights() const {
+    if (!m_bOn || !m_bWeakNotes) {
+        return {};
+    }
+    return [this](const drill::WrittenNote& written) {
+        return m_stats.Weight(NoteKey(written.clef, written.spelling));
+    };
+}
+
+void AnswerMode::RangeChosen(const drill::WrittenRange& range) {
+    if (range == m_range) {
+        return; // the view's other settings changed: the window keeps its scroll
+    }
+    m_range = range;
+    if (m_window) {
+        m_window->SetRange(m_range);
+    }
+}
+
 void AnswerMode::NoteShown(int note, int count) {
     Shown(note, count, std::nullopt);
 }
@@ -409,6 +428,7 @@ void AnswerMode::ShowRecordWindow() {
     if (!m_window) {
         m_window = std::make_unique<RecordWindow>(
             m_record, m_stats, [this](bool on) { SetWeakNotes(on); }, m_startedUtc);
+        m_window->SetRange(m_range);
         m_window->Listen()->OnSourceChanged([this] { m_listening.Reopen(); });
         m_window->Settings()->SetOnChanged([this] {
             ReadSettings();

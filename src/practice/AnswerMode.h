@@ -37,6 +37,8 @@ public:
     bool IsOn() const override { return m_bOn; }
     bool WantsNote() override;
     int PickNote(int count) override;
+    drill::WrittenWeight WrittenWeights() const override;
+    void RangeChosen(const drill::WrittenRange& range) override;
     void NoteShown(int note, int count) override;
     void WrittenShown(const drill::WrittenNote& written) override;
     drill::AnswerLines Lines() const override;
@@ -119,6 +121,7 @@ private:
     bool m_bListen = false;
     Listening m_listening{[this](const Answer& answer) { Take(answer); },
                           [this] { ListenChanged(); }};
+    drill::WrittenRange m_range; // standard notation's, for the record window
     std::unique_ptr<RecordWindow> m_window;
 };
 

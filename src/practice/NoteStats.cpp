@@ -1,5 +1,7 @@
 #include "practice/NoteStats.h"
 
+#include "practice/core/NoteNames.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -14,38 +16,64 @@ std::optional<double> Median(std::vector<int> values) {
     return values.size() % 2 == 1 ? double(values[mid]) : (values[mid - 1] + values[mid]) / 2.0;
 }
 
-void NoteStats::Add(int note, const Showing& showing) {
-    if (note < 1 || note > kNoteCount) {
+NoteKey::NoteKey(int drillNote) {
+    if (drillNote >= 1 && drillNote <= kNoteCount) {
+        spelling = LetterOfNote(drillNote) + std::to_string(OctaveOfNote(drillNote));
+    }
+}
+
+std::vector<NoteKey> DrillNotes(int count) {
+    std::vector<NoteKey> notes;
+    for (int note = 1; note <= count; ++note) {
+        notes.emplace_back(note);
+    }
+    return notes;
+}
+
+const std::deque<Showing>* NoteStats::Recent(const NoteKey& note) const {
+    const auto found = m_recent.find(note);
+    return found == m_recent.end() ? nullptr : &found->second;
+}
+
+void NoteStats::Add(const NoteKey& note, const Showing& showing) {
+    if (!note.Valid()) {
         return;
     }
-    auto& recent = m_recent[note - 1];
+    auto& recent = m_recent[note];
     recent.push_back(showing);
     if (recent.size() > kRecentShowings) {
         recent.pop_front();
     }
 }
 
-std::optional<double> NoteStats::RightShare(int note) const {
-    const auto& recent = m_recent[note - 1];
-    if (recent.empty()) {
+int NoteStats::Shown(const NoteKey& note) const {
+    const std::deque<Showing>* recent = Recent(note);
+    return recent ? int(recent->size()) : 0;
+}
+
+std::optional<double> NoteStats::RightShare(const NoteKey& note) const {
+    const std::deque<Showing>* recent = Recent(note);
+    if (!recent || recent->empty()) {
         return std::nullopt;
     }
     const auto right =
-        std::count_if(recent.begin(), recent.end(), [](const Showing& s) { return s.right; });
-    return double(right) / double(recent.size());
+        std::count_if(recent->begin(), recent->end(), [](const Showing& s) { return s.right; });
+    return double(right) / double(recent->size());
 }
 
-std::optional<double> NoteStats::MedianMs(int note) const {
+std::optional<double> NoteStats::MedianMs(const NoteKey& note) const {
     std::vector<int> times;
-    for (const Showing& s : m_recent[note - 1]) {
-        if (s.ms) {
-            times.push_back(*s.ms);
+    if (const std::deque<Showing>* recent = Recent(note)) {
+        for (const Showing& s : *recent) {
+            if (s.ms) {
+                times.push_back(*s.ms);
+            }
         }
     }
     return Median(std::move(times));
 }
 
-double NoteStats::Weight(int note) const {
+double NoteStats::Weight(const NoteKey& note) const {
     const std::optional<double> right = RightShare(note);
     if (!right) {
         return 2.0;
@@ -55,25 +83,31 @@ double NoteStats::Weight(int note) const {
     return 1.0 + 3.0 * (1.0 - *right) + slow;
 }
 
-std::vector<int> WeakestNotes(const NoteStats& stats, int count) {
-    std::vector<int> notes;
-    for (int note = 1; note <= kNoteCount; ++note) {
-        if (stats.Shown(note) > 0) {
+std::vector<NoteKey> WeakestNotes(const NoteStats& stats, const std::vector<NoteKey>& among,
+                                  int count) {
+    std::vector<NoteKey> notes;
+    for (const NoteKey& note : among) {
+        if (stats.Shown(note) > 0 && std::find(notes.begin(), notes.end(), note) == notes.end()) {
             notes.push_back(note);
         }
     }
-    std::stable_sort(notes.begin(), notes.end(),
-                     [&](int a, int b) { return stats.Weight(a) > stats.Weight(b); });
+    std::stable_sort(notes.begin(), notes.end(), [&](const NoteKey& a, const NoteKey& b) {
+        return stats.Weight(a) > stats.Weight(b);
+    });
     notes.resize(std::min<std::size_t>(notes.size(), std::size_t(std::max(count, 0))));
     return notes;
 }
 
-std::vector<double> NotePicker::Weights(const NoteStats& stats, int count) {
+std::vector<double> NotePicker::Weights(const NoteStats& stats, const std::vector<NoteKey>& notes) {
     std::vector<double> weights;
-    for (int note = 1; note <= count; ++note) {
+    for (const NoteKey& note : notes) {
         weights.push_back(stats.Weight(note));
     }
     return weights;
+}
+
+std::vector<double> NotePicker::Weights(const NoteStats& stats, int count) {
+    return Weights(stats, DrillNotes(count));
 }
 
 int NotePicker::PickWeighted(const NoteStats& stats, int count) {

@@ -29,10 +29,17 @@ inline Showing ShowingOf(const RecordRow& row) {
     return Showing{row.right, row.ms < 0 ? std::nullopt : std::optional<int>(row.ms)};
 }
 
+// The note of the statistics a row showed: its spelling on its clef (a row without one, the
+// drill's own note).
+inline NoteKey NoteKeyOf(const RecordRow& row) {
+    return row.spelling.isEmpty() ? NoteKey(row.note)
+                                  : NoteKey(row.clef, row.spelling.toStdString());
+}
+
 // Adds a row to the statistics; a row shown while nobody practised (absent) counts for nothing.
 inline void AddToStats(NoteStats& stats, const RecordRow& row) {
     if (!row.absent) {
-        stats.Add(row.note, ShowingOf(row));
+        stats.Add(NoteKeyOf(row), ShowingOf(row));
     }
 }
 

@@ -87,7 +87,8 @@ public:
     // The same, or no rows when reading fails.
     std::vector<RecordRow> All() const;
     // The rows the note statistics start from, as Open found them: the last
-    // 20 rows of each note that are not absent, each note's oldest first.
+    // 20 rows of each written note on its clef that are not absent, each
+    // note's oldest first.
     std::vector<RecordRow> Recent() const;
 
     // For a read on a thread of its own (RecordReader): runs begin(), which

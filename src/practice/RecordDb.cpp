@@ -1,6 +1,7 @@
 #include "practice/RecordDb.h"
 
 #include "practice/NoteStats.h"
+#include "practice/PracticeCommon.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
+#include <utility>
 
 namespace practice::record_db {
 namespace {
@@ -40,8 +43,10 @@ constexpr Column kColumns[] = {
 // 1: the answers table; 2: its absent column; 3: the note as written (pitch, spelling, clef,
 // key signature).
 constexpr int kSchemaVersion = 3;
-// The index that finds each note's latest rows; an older file gets it.
-constexpr char kNoteIndex[] = "answers_by_note";
+// The index that finds each written note's latest rows; an older file gets it (its index by
+// the drill's note number alone stays as it was).
+constexpr char kNoteIndex[] = "answers_by_written";
+constexpr char kNoteIndexColumns[] = "clef, spelling, note, absent";
 // Less room than this on the record's disk makes a failed write a full disk
 // (SQLite reports a shared-memory file it cannot grow as an I/O error).
 constexpr qint64 kLowSpace = 256 * 1024;
@@ -83,6 +88,8 @@ void ReadWritten(const QSqlQuery& query, int first, RecordRow& row) {
 
 constexpr char kRowColumns[] =
     "time_utc, note, range, input, answer, right, ms, absent, pitch, spelling, clef, key_signature";
+
+constexpr int kRowColumnCount = 12;
 
 // A row of a query that selects kRowColumns.
 RecordRow RowOf(const QSqlQuery& query) {
@@ -261,8 +268,8 @@ Outcome Connection::Migrate() {
         }
     }
     if (missing.contains(QLatin1String(kNoteIndex))) {
-        steps << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON answers (note, absent)")
-                     .arg(QLatin1String(kNoteIndex));
+        steps << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON answers (%2)")
+                     .arg(QLatin1String(kNoteIndex), QLatin1String(kNoteIndexColumns));
     }
     if (version < kSchemaVersion) {
         steps << QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion);
@@ -368,25 +375,66 @@ Outcome Connection::CountRows(const QDateTime& from, qint64& count) {
 }
 
 Outcome Connection::ReadRecent(std::vector<RecordRow>& rows) {
-    QSqlQuery query(Database(m_name));
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1 FROM answers WHERE note = ? AND absent = 0 "
-                                 "ORDER BY rowid DESC LIMIT %2")
-                      .arg(QLatin1String(kRowColumns))
-                      .arg(kRecentShowings));
-    for (int note = 1; note <= kNoteCount; ++note) {
-        query.addBindValue(note);
-        if (!query.exec()) {
-            return Classify(query.lastError(), m_path);
+    QSqlDatabase db = Database(m_name);
+    // The groups of rows there are, one after the other by the index: a written note on its
+    // clef (rows kept before spellings were are the drill's note numbers, spelling empty).
+    QSqlQuery group(db);
+    group.setForwardOnly(true);
+    group.prepare(QStringLiteral("SELECT clef, spelling, note FROM answers WHERE (clef, spelling, "
+                                 "note) > (?, ?, ?) ORDER BY clef, spelling, note LIMIT 1"));
+    QSqlQuery latest(db);
+    latest.setForwardOnly(true);
+    latest.prepare(QStringLiteral("SELECT %1, rowid FROM answers WHERE clef = ? AND spelling = ? "
+                                  "AND note = ? AND absent = 0 ORDER BY rowid DESC LIMIT %2")
+                       .arg(QLatin1String(kRowColumns))
+                       .arg(kRecentShowings));
+    // Old rows of a note and the newer ones with its spelling are one note of the statistics.
+    std::map<NoteKey, std::vector<std::pair<qint64, RecordRow>>> byNote;
+    QVariant clef = std::numeric_limits<int>::min();
+    QVariant spelling = QStringLiteral("");
+    QVariant note = std::numeric_limits<int>::min();
+    for (;;) {
+        group.addBindValue(clef);
+        group.addBindValue(spelling);
+        group.addBindValue(note);
+        if (!group.exec()) {
+            return Classify(group.lastError(), m_path);
         }
-        const std::size_t first = rows.size();
-        while (query.next()) {
-            rows.push_back(RowOf(query));
+        if (!group.next()) {
+            if (group.lastError().isValid()) {
+                return Classify(group.lastError(), m_path);
+            }
+            break;
         }
-        if (query.lastError().isValid()) {
-            return Classify(query.lastError(), m_path);
+        clef = group.value(0);
+        spelling = group.value(1);
+        note = group.value(2);
+        group.finish();
+        latest.addBindValue(clef);
+        latest.addBindValue(spelling);
+        latest.addBindValue(note);
+        if (!latest.exec()) {
+            return Classify(latest.lastError(), m_path);
         }
-        std::reverse(rows.begin() + std::ptrdiff_t(first), rows.end()); // oldest first
+        while (latest.next()) {
+            RecordRow row = RowOf(latest);
+            if (const NoteKey key = NoteKeyOf(row); key.Valid()) {
+                byNote[key].emplace_back(latest.value(kRowColumnCount).toLongLong(),
+                                         std::move(row));
+            }
+        }
+        if (latest.lastError().isValid()) {
+            return Classify(latest.lastError(), m_path);
+        }
+    }
+    for (auto& [key, found] : byNote) {
+        std::sort(found.begin(), found.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        const std::size_t first =
+            found.size() > kRecentShowings ? found.size() - kRecentShowings : 0;
+        for (std::size_t i = first; i < found.size(); ++i) {
+            rows.push_back(std::move(found[i].second)); // oldest first
+        }
     }
     return {};
 }

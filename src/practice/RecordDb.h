@@ -42,7 +42,7 @@ public:
     // How long a step waits for another connection's lock.
     Outcome SetBusyTimeout(int ms);
     // WAL with full syncs, then the schema: the table, every column and the
-    // index by note created where missing, keeping every row. A damaged file
+    // index by written note created where missing, keeping every row. A damaged file
     // shows as Damaged here or in a later step; QuickCheck then confirms it.
     Outcome Prepare();
     // The file's own check; Damaged unless it answers "ok". It reads the
@@ -59,8 +59,9 @@ public:
     Outcome EachRow(const QDateTime& from, const std::function<bool(const RecordRow&)>& each);
     // The rows there are, by the same measure.
     Outcome CountRows(const QDateTime& from, qint64& count);
-    // The last kRecentShowings rows of each note that are not absent, oldest
-    // first: the rows the note statistics are built from, found by the index.
+    // The last kRecentShowings rows of each note of the statistics (a spelling on its clef)
+    // that are not absent, each note's oldest first: the rows the statistics are built from,
+    // found by the index.
     Outcome ReadRecent(std::vector<RecordRow>& rows);
     // The local days of the rows shown before `before`, each as the group of
     // its answers (absent rows left out), summed up by SQLite: its times are

@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace practice {
@@ -157,11 +158,23 @@ void RecordWindow::SetStatusLine(const QString& text) {
     m_status->setVisible(!text.isEmpty());
 }
 
+void RecordWindow::SetRange(const drill::WrittenRange& range) {
+    m_staff->SetRange(range);
+    ShowStats();
+}
+
 void RecordWindow::ShowStats() {
     m_staff->update();
     QStringList names;
-    for (int note : WeakestNotes(m_stats, 3)) {
-        names << NoteName(note);
+    std::vector<NoteKey> shown;
+    for (const StaffNote& note : m_staff->Notes()) {
+        shown.push_back(note.key);
+    }
+    for (const NoteKey& note : WeakestNotes(m_stats, shown, 3)) {
+        names << m_staff
+                     ->Notes()[std::size_t(std::find(shown.begin(), shown.end(), note) -
+                                           shown.begin())]
+                     .name;
     }
     m_weakest->setText(
         names.isEmpty()

@@ -1,5 +1,6 @@
 // The record window "練習の記録": a normal (not modal) window with the staff of
-// the 29 notes coloured by how each has gone lately, the legend of its
+// the 29 notes (or of standard notation's range, while it is on) coloured by
+// how each has gone lately, the legend of its
 // colours, the three weakest notes, this session's figures, the plot of the
 // share of right answers and the median time, the CSV export and the check
 // box that shows weak notes more often, answer mode's settings and the
@@ -8,6 +9,7 @@
 // kept.
 #pragma once
 
+#include "drill/Practice.h"
 #include "practice/CsvExport.h"
 #include "practice/NoteStats.h"
 #include "practice/Record.h"
@@ -45,6 +47,9 @@ public:
     // Starts reading the record the first time; shows the window in front, opening it
     // beside drillWindow (never under it) on the available screen.
     void ShowAndRaise(QWidget* drillWindow);
+    // Standard notation's range, as chosen now (no notes: the drill's own): the staff and the
+    // weakest notes follow it.
+    void SetRange(const drill::WrittenRange& range);
     // A new row, already counted in the stats.
     void RowAdded(const RecordRow& row);
     // A line for messages such as the one of a missing MIDI system; empty hides it.

@@ -215,6 +215,23 @@ TEST(NotationTest, NotesOfARangeWithTheirAccidentals) {
     EXPECT_EQ(notation::NotesOfRange({61, 64}, 0, 0).front(), (Note{D, 4, 0}));
 }
 
+TEST(NotationTest, SpellingsOfARangeAreThoseOfItsKeyOrOfAnyKeyHighestFirst) {
+    const auto spellings = [](int accidentals, int key, bool randomKey) {
+        std::vector<std::string> names;
+        for (const Note& n : notation::SpellingsOfRange({60, 62}, accidentals, key, randomKey)) {
+            names.push_back(notation::Spelling(n));
+        }
+        return names;
+    };
+    EXPECT_EQ(spellings(0, 0, false), (std::vector<std::string>{"D4", "C4"}));
+    EXPECT_EQ(spellings(0, 2, false), (std::vector<std::string>{"D4", "C#4"}));
+    EXPECT_EQ(spellings(2, 2, false), (std::vector<std::string>{"D4", "Db4", "C#4", "C4"}));
+    // Any key: D sharp in four sharps, D flat in four flats, C flat in seven.
+    EXPECT_EQ(spellings(0, 0, true),
+              (std::vector<std::string>{"D#4", "D4", "Db4", "C#4", "C4", "Cb4"}));
+    EXPECT_EQ(spellings(3, 0, true), spellings(0, 0, true)) << "never beyond one sign";
+}
+
 TEST(NotationTest, PickerShowsEveryNoteOfTheRangeInTheChosenKey) {
     notation::Picker picker(7);
     const notation::Range range{60, 72};

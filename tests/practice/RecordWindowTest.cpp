@@ -6,6 +6,7 @@
 // picture is read through the device-pixel ratio of its grab.
 #include "MadeRows.h"
 #include "PracticeFixture.h"
+#include "StaffPixels.h"
 
 #include "practice/PracticeCommon.h"
 #include "practice/PracticeSettings.h"
@@ -38,28 +39,6 @@ namespace {
 using practice::PlotRange;
 using practice::RecordRow;
 
-// A pixel of a grab, at a point in the widget's own (logical) coordinates.
-QColor At(const QImage& shot, const QPoint& logical) {
-    const qreal ratio = shot.devicePixelRatio();
-    return shot.pixelColor(QPoint(qRound(logical.x() * ratio), qRound(logical.y() * ratio)));
-}
-
-// Whether any pixel of the logical rectangle is dark.
-bool DarkIn(const QImage& shot, const QRect& logical) {
-    const qreal ratio = shot.devicePixelRatio();
-    const QRect device(QPoint(qRound(logical.left() * ratio), qRound(logical.top() * ratio)),
-                       QPoint(qRound((logical.right() + 1) * ratio) - 1,
-                              qRound((logical.bottom() + 1) * ratio) - 1));
-    for (int y = device.top(); y <= device.bottom(); ++y) {
-        for (int x = device.left(); x <= device.right(); ++x) {
-            if (shot.valid(x, y) && qGray(shot.pixel(x, y)) < 128) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 // The logical rectangle cut out of a grab, at the grab's resolution.
 QImage Cut(const QImage& shot, const QRect& logical) {
     const qreal ratio = shot.devicePixelRatio();
@@ -82,10 +61,6 @@ QImage Written(const QWidget& widget, const QRect& rect, const QString& text, qr
     painter.drawText(QRect(QPoint(0, 0), rect.size()), Qt::AlignHCenter | Qt::AlignTop, text);
     painter.end();
     return image;
-}
-
-QString U8(const char8_t* text) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
 }
 
 // Answer mode's record window, opened from its menu command.

@@ -193,7 +193,21 @@ std::vector<Note> NotesOfRange(Range range, int accidentals, int key) {
     return notes;
 }
 
-Note Picker::Next(Range range, int accidentals, int key, bool randomKey) {
+std::vector<Note> SpellingsOfRange(Range range, int accidentals, int key, bool randomKey) {
+    std::vector<Note> notes;
+    for (int k = randomKey ? -kMaxKey : key; k <= (randomKey ? kMaxKey : key); ++k) {
+        const std::vector<Note> ofKey = NotesOfRange(range, accidentals, k);
+        notes.insert(notes.end(), ofKey.begin(), ofKey.end());
+    }
+    const auto higher = [](const Note& a, const Note& b) {
+        return Step(a) != Step(b) ? Step(a) > Step(b) : a.alter > b.alter;
+    };
+    std::sort(notes.begin(), notes.end(), higher);
+    notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
+    return notes;
+}
+
+Note Picker::Next(Range range, int accidentals, int key, bool randomKey, const NoteWeight& weight) {
     if (!randomKey) {
         m_key = key;
         m_sinceKey = -1;
@@ -214,7 +228,14 @@ Note Picker::Next(Range range, int accidentals, int key, bool randomKey) {
     if (notes.empty()) {
         return NoteAt(Step(0, 4), 0);
     }
-    return notes[std::uniform_int_distribution<std::size_t>(0, notes.size() - 1)(m_engine)];
+    if (!weight) {
+        return notes[std::uniform_int_distribution<std::size_t>(0, notes.size() - 1)(m_engine)];
+    }
+    std::vector<double> weights;
+    for (const Note& note : notes) {
+        weights.push_back(weight(note));
+    }
+    return notes[std::discrete_distribution<std::size_t>(weights.begin(), weights.end())(m_engine)];
 }
 
 } // namespace notation

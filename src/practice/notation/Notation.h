@@ -5,6 +5,7 @@
 // and the notes of a chosen range.
 #pragma once
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -120,13 +121,21 @@ inline constexpr int kMaxAccidentals = 3;
 // the accidentals chosen the same step raised or lowered (never beyond one sharp or flat).
 std::vector<Note> NotesOfRange(Range range, int accidentals, int key);
 
-// The notes a drill shows: one of the range at random, each as likely; with a random key, a
-// new key (another than the last) every kNotesPerKey notes, the first with the first note.
+// Every spelling the range may show under the key (under any key with randomKey), each once,
+// the highest first (on one step: sharp, natural, flat).
+std::vector<Note> SpellingsOfRange(Range range, int accidentals, int key, bool randomKey);
+
+// The weight of a note in the pick (larger: picked more often).
+using NoteWeight = std::function<double(const Note&)>;
+
+// The notes a drill shows: one of the range at random, each as likely or by the weights given;
+// with a random key, a new key (another than the last) every kNotesPerKey notes, the first
+// with the first note.
 inline constexpr int kNotesPerKey = 12;
 class Picker {
 public:
     explicit Picker(unsigned seed) : m_engine(seed) {}
-    Note Next(Range range, int accidentals, int key, bool randomKey);
+    Note Next(Range range, int accidentals, int key, bool randomKey, const NoteWeight& weight = {});
     // The key of the last note picked.
     int Key() const { return m_key; }
 

@@ -23,6 +23,15 @@ namespace notation {
 std::unique_ptr<drill::CStaffNotation> CreateStaffNotation(CWnd& view) {
     return std::make_unique<StaffNotation>(view);
 }
+drill::WrittenNote WrittenOf(const Note& note, Clef clef, int key) {
+    return {.key = SoundingKey(note),
+            .letter = LetterOf(note),
+            .note = DrillNumber(note),
+            .spelling = Spelling(note),
+            .clef = int(clef),
+            .keySignature = key};
+}
+
 namespace {
 Picture PictureOf(const Settings& settings, int key, const Note& note) {
     return {settings.clef, settings.range, KeySlots(settings), key, note};
@@ -48,7 +57,7 @@ bool StaffNotation::LoadSettings() {
     }
     LoadSamples();
     if (changed) {
-        PickNote(); // the note shown belongs to the range chosen now
+        PickNote({}); // the note shown belongs to the range chosen now
     }
     return changed;
 }
@@ -74,17 +83,44 @@ void StaffNotation::ShowDialog() {
 }
 
 drill::WrittenNote StaffNotation::Written() const {
-    return {.key = SoundingKey(m_note),
-            .letter = LetterOf(m_note),
-            .note = DrillNumber(m_note),
-            .spelling = Spelling(m_note),
-            .clef = int(m_settings.clef),
-            .keySignature = m_picker.Key()};
+    return WrittenOf(m_note, m_settings.clef, m_picker.Key());
 }
 
-void StaffNotation::PickNote() {
+drill::WrittenRange StaffNotation::Range() const {
+    drill::WrittenRange range;
+    range.clef = int(m_settings.clef);
+    if (!m_settings.on) {
+        return range;
+    }
+    for (int staff = 0; staff < StaffCount(m_settings.clef); ++staff) {
+        range.staffBottoms.push_back(BottomLineStep(ClefOfStaff(m_settings.clef, staff)));
+    }
+    for (const Note& note : SpellingsOfRange(m_settings.range, m_settings.accidentals,
+                                             m_settings.key, m_settings.randomKey)) {
+        const Placement place = Place(m_settings.clef, note);
+        drill::RangeNote shown;
+        shown.step = Step(note);
+        shown.alter = note.alter;
+        shown.spelling = Spelling(note);
+        shown.label = Label(note);
+        for (int position : LedgerPositions(place.position)) {
+            shown.ledgers.push_back(range.staffBottoms[place.staff] + position);
+        }
+        range.notes.push_back(std::move(shown));
+    }
+    return range;
+}
+
+void StaffNotation::PickNote(const drill::WrittenWeight& weight) {
+    NoteWeight noteWeight;
+    if (weight) {
+        // The key is chosen before the note: the notes weighed are written in it.
+        noteWeight = [&](const Note& note) {
+            return weight(WrittenOf(note, m_settings.clef, m_picker.Key()));
+        };
+    }
     Show(m_picker.Next(m_settings.range, m_settings.accidentals, m_settings.key,
-                       m_settings.randomKey));
+                       m_settings.randomKey, noteWeight));
 }
 
 void StaffNotation::Show(const Note& note) {

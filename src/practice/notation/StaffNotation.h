@@ -14,6 +14,9 @@
 
 namespace notation {
 
+// A note as answer mode judges and records it, written on the clef in the key.
+drill::WrittenNote WrittenOf(const Note& note, Clef clef, int key);
+
 class StaffNotation : public drill::CStaffNotation {
 public:
     explicit StaffNotation(CWnd& view);
@@ -22,7 +25,8 @@ public:
     bool IsOn() const override { return m_settings.on; }
     bool LoadSettings() override;
     void ShowDialog() override;
-    void PickNote() override;
+    void PickNote(const drill::WrittenWeight& weight) override;
+    drill::WrittenRange Range() const override;
     drill::WrittenNote Written() const override;
     void Draw(CDC* pDC, bool note) override;
     const NoteEntry& Row() const override { return m_row; }
@@ -33,6 +37,7 @@ public:
     int Key() const { return m_picker.Key(); }
     const Settings& Current() const { return m_settings; }
     const Layout& LastLayout() const { return m_layout; }
+    void SeedPicker(unsigned seed) { m_picker = Picker(seed); }
 
 private:
     void Show(const Note& note);
