@@ -7,6 +7,7 @@
 #include "framework/afxgdi.h"
 #include "framework/afxstr.h"
 #include "practice/notation/NotationFactory.h"
+#include "practice/notation/NotationPainter.h"
 #include "practice/notation/StaffNotation.h"
 
 #include <gtest/gtest.h>
@@ -180,4 +181,19 @@ TEST_F(NotationViewTest, AHintWiderThanItsPlaceIsDrawnNarrowerNotCut) {
     // Whole: its last glyph ends inside the place, and it still spans most of it.
     EXPECT_LT(last, box.right());
     EXPECT_GE(last - first + 1, box.width() * 8 / 10);
+}
+
+TEST_F(NotationViewTest, NoRoomForAccidentalsIsKeptWhenNoneAreChosen) {
+    config.WriteFile("[Setting]\nSinterval=0\n[Practice]\nNotation=1\nClef=1\nAccidentals=0\n");
+    Activate();
+    const QSize size(138, 155);
+    view->GetWidget()->resize(size);
+    view->OnTimer(NOTE_TIMER_ID);
+    RepaintNow();
+    // The same staff with room for signs in front of its notes.
+    notation::Picture withSigns{notation::Clef::Treble,
+                                notation::DefaultRange(notation::Clef::Treble)};
+    withSigns.accidentals = true;
+    const int textHeight = QFontMetrics(afx::DrawTextFont()).height();
+    EXPECT_GT(Notation().LastLayout().space, notation::LayOut(size, withSigns, textHeight).space);
 }

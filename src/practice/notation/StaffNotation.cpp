@@ -34,7 +34,10 @@ drill::WrittenNote WrittenOf(const Note& note, Clef clef, int key) {
 
 namespace {
 Picture PictureOf(const Settings& settings, int key, const Note& note) {
-    return {settings.clef, settings.range, KeySlots(settings), key, note};
+    Picture picture{settings.clef, settings.range, KeySlots(settings), key, note};
+    // Without accidentals chosen no note comes with one: no room is kept for it.
+    picture.accidentals = settings.accidentals != 0;
+    return picture;
 }
 } // namespace
 
