@@ -126,6 +126,13 @@ TEST(PitchTrackerTest, TheKeyAskedIsHeardSoonerAndNoOtherIs) {
             ASSERT_EQ(asked.size(), 1u) << what;
             EXPECT_EQ(asked[0].midiKey, c.key) << what;
             EXPECT_LE(afterOnsetMs(asked[0]), c.withinMs) << what;
+            // The microphone input tells the key with every piece it feeds.
+            Asked everyPiece;
+            for (std::size_t at = 0; at < sound.size(); at += 480)
+                everyPiece.push_back({std::int64_t(at), c.key});
+            const auto told = Track(sound, 480, 0, everyPiece);
+            ASSERT_EQ(told.size(), 1u) << what;
+            EXPECT_EQ(told[0].heardFrame, asked[0].heardFrame) << what;
             for (int other : {0, c.key - 12, c.key - 1, c.key + 1, c.key + 12}) {
                 const auto answers = Track(sound, 480, 0, {{0, other}});
                 ASSERT_EQ(answers.size(), 1u) << what << " asked " << other;

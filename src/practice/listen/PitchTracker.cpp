@@ -142,6 +142,8 @@ void PitchTracker::Feed(const float* frames, std::size_t count) {
 }
 
 void PitchTracker::Expect(int key) {
+    if (key == m_expected)
+        return;
     m_expected = key;
     m_askedPitch.clear();
 }
