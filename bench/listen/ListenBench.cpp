@@ -1,25 +1,36 @@
 // Listening: how well and how fast the pitch tracker hears rendered instruments, whether a room
-// without notes answers, and the CPU the microphone input takes while it listens.
+// without notes answers, how fast the microphone input hands its keys to the user-interface
+// thread, and the CPU it takes while it listens.
 //
 // Offline, over the rendered set (every natural note C2–C6 of each instrument that reaches it,
-// at two levels, 0 and −24 dB): correct first answers, octave errors, notes not heard, and the
-// time from the onset of the sound to the hop that made its pitch stable (the microphone input
-// adds up to one 10 ms fragment of the server). The reference for the latency is the tracker
-// on made tones (a sine with a 10 ms attack at every note): what the method itself takes.
-// A minute of room (speech, clicks, noise) counts false answers, offline and through a private
-// PulseAudio. CPU: the microphone input listening for 20 s to a null sink's monitor, against
-// parec recording the same source.
+// at two levels, 0 and −24 dB), each note asked as played, as answer mode asks the note shown:
+// correct first answers, octave errors, notes not heard, and the time from the onset of the
+// sound to the hop that answered; the same with nothing asked (the long run), for information.
+// The set asked a semitone and an octave off the notes played counts the notes heard as the key
+// asked. The reference for the latency is the tracker on made tones (a sine with a 10 ms attack
+// at every note, asked): what the method itself takes. A minute of room (speech, clicks, noise)
+// counts false answers with nothing asked and with each of the drill's keys asked.
+// Live, on a private PulseAudio whose null sink's monitor is the microphone: notes played into
+// it one at a time, from the onset as the input dates it to the key's arrival on the UI thread
+// (the server's fragments, the tracker, the queue to the UI thread; not the repaint); then the
+// CPU of this process (user + system) while the input listens to noise for 20 s, against parec
+// recording the same source. The server's own work is in neither.
 #include "DesktopSession.h"
+#include "MicrophoneSink.h"
+#include "MidiKeys.h"
 #include "PitchTrackerFixture.h"
 #include "ProcessStats.h"
 #include "practice/listen/MicInput.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -55,7 +66,8 @@ struct Offline {
     std::string misses;
 };
 
-Offline RenderedSet(const fs::path& dir) {
+// The rendered set, each note asked `shift` semitones off the note played (no key asked: none).
+Offline RenderedSet(const fs::path& dir, std::optional<int> shift) {
     Offline total;
     for (const Instrument& instrument : Instruments()) {
         Sequence sequence{.keys = NaturalKeys(instrument.lowest, instrument.highest)};
@@ -63,10 +75,11 @@ Offline RenderedSet(const fs::path& dir) {
         if (rendered.empty())
             throw std::runtime_error(std::string("fluidsynth did not render ") + instrument.name);
         const auto onsets = SoundingOnsets(rendered, sequence);
+        const Asked asked = shift ? AskedKeys(sequence, *shift) : Asked{};
         for (double gain : {0.0, -24.0}) {
             std::vector<float> sound = rendered;
             Scale(sound, gain);
-            const Score s = Judge(sequence.keys, onsets, Track(sound));
+            const Score s = Judge(sequence.keys, onsets, Track(sound, 480, 0, asked));
             total.notes += s.notes;
             total.right += s.right;
             total.octave += s.octaveOff;
@@ -82,47 +95,104 @@ Offline RenderedSet(const fs::path& dir) {
     return total;
 }
 
+// Notes heard as the key asked when the learner plays another: a semitone or an octave off.
+int HeardAsAsked(const fs::path& dir) {
+    int heard = 0;
+    for (int shift : {-12, -1, 1, 12}) {
+        const Offline set = RenderedSet(dir, shift);
+        heard += set.wrong + set.octave;
+    }
+    return heard;
+}
+
+// False answers in the room: asked nothing, and asked each of the drill's keys in turn.
+std::size_t RoomAnswers(const std::vector<float>& room) {
+    std::size_t answers = Track(room).size();
+    for (int key : NaturalKeys())
+        answers += Track(room, 480, 0, {{0, key}}).size();
+    return answers;
+}
+
 std::vector<double> MadeToneLatency() {
     std::vector<double> latency;
     for (int key : NaturalKeys()) {
         std::vector<float> sound = Silence(0.5);
         Append(sound, Tone({.midi = double(key)}));
         Append(sound, Silence(0.5));
-        for (const auto& a : Track(sound))
+        for (const auto& a : Track(sound, 480, 0, {{0, key}}))
             latency.push_back(PitchTracker::FramesToMs(a.heardFrame - kRate / 2));
     }
     return latency;
 }
 
-// CPU of the microphone input listening, and of parec on the same source, over `seconds`.
-std::pair<double, double> ListeningCpu(double seconds) {
+qint64 NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Runs the Qt events for `ms`.
+void Pump(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Live {
+    std::vector<double> latency; // onset as the input dates it → the key on the UI thread
+    int notes = 0, right = 0;
+    double cpu = 0.0, refCpu = 0.0; // % of one core: the input, and parec
+};
+
+// The microphone input on a private PulseAudio: notes played into its source one at a time,
+// each asked as played (the lowest, a middle and the highest note of each instrument); then
+// its CPU while it listens to noise for `seconds`, against parec recording the same source.
+Live LiveInput(const fs::path& dir, double seconds) {
     e2e::DesktopSession desktop({.screen = e2e::Screen::None});
     e2e::UseSessionSound(desktop, {"XDG_RUNTIME_DIR"});
-    desktop.Run({"pactl", "load-module", "module-null-sink", "sink_name=mic", "rate=48000"});
-    desktop.Run({"pactl", "set-default-source", "mic.monitor"});
+    e2e::Process silence;
+    if (!AddMicrophone(desktop, silence))
+        throw std::runtime_error("no microphone on the private sound server");
+
+    std::vector<std::pair<int, qint64>> heard; // key, onset → delivered ms
+    practice::listen::MicInput mic(
+        [&](int key, qint64 onsetMs) {
+            heard.push_back({key, NowMs() - onsetMs});
+        },
+        [](auto) {});
+    mic.Start();
+    Pump(500);
+    if (mic.CurrentStatus() != practice::listen::MicInput::Status::Listening)
+        throw std::runtime_error("the microphone input did not listen");
+    Live live;
+    for (const Instrument& instrument : Instruments()) {
+        const auto all = NaturalKeys(instrument.lowest, instrument.highest);
+        for (int key : {all.front(), all[all.size() / 2], all.back()}) {
+            const fs::path file = RenderFile(instrument, Sequence{.keys = {key}}, dir);
+            heard.clear();
+            mic.Expect(key);
+            e2e::Process player({"paplay", "-d", "mic", file.string()}, desktop.Env());
+            Pump(2500);
+            ++live.notes;
+            if (heard.size() == 1 && heard[0].first == key) {
+                ++live.right;
+                live.latency.push_back(double(heard[0].second));
+            }
+        }
+    }
+    mic.Expect(0);
+
     // Room noise keeps the source delivering, as a microphone does.
     const fs::path noise = desktop.Dir() / "noise.wav";
     WriteWav(noise, Noise(seconds + 10.0, -50.0, 5));
     e2e::Process feed({"paplay", "-d", "mic", "--latency-msec=10", noise.string()}, desktop.Env());
-
-    int argc = 1;
-    char name[] = "listen_bench";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    practice::listen::MicInput mic([](int, qint64) {}, [](auto) {});
-    mic.Start();
-    // Two seconds to start, then the span measured.
-    double from = 0.0, to = 0.0;
-    QTimer::singleShot(2000, [&] { from = reliability::CpuSeconds(getpid()); });
-    QTimer::singleShot(int(2000 + seconds * 1000), [&] {
-        to = reliability::CpuSeconds(getpid());
-        app.quit();
-    });
-    app.exec();
+    Pump(2000);
+    const double from = reliability::CpuSeconds(getpid());
+    Pump(int(seconds * 1000));
+    live.cpu = (reliability::CpuSeconds(getpid()) - from) / seconds * 100.0;
     const bool listened = mic.CurrentStatus() == practice::listen::MicInput::Status::Listening;
     mic.Stop();
     if (!listened)
-        throw std::runtime_error("the microphone input did not listen");
+        throw std::runtime_error("the microphone input stopped listening");
 
     e2e::Process parec({"parec", "-d", "mic.monitor", "--latency-msec=10", "--rate=48000",
                         "--channels=1", "--format=float32le", "--raw"},
@@ -130,43 +200,69 @@ std::pair<double, double> ListeningCpu(double seconds) {
     sleep(2);
     const double refFrom = reliability::CpuSeconds(parec.Pid());
     usleep(static_cast<useconds_t>(seconds * 1e6));
-    const double refTo = reliability::CpuSeconds(parec.Pid());
-    return {(to - from) / seconds * 100.0, (refTo - refFrom) / seconds * 100.0};
+    live.refCpu = (reliability::CpuSeconds(parec.Pid()) - refFrom) / seconds * 100.0;
+    return live;
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
     try {
         const fs::path dir = fs::temp_directory_path() / "solvaret-listen-renders";
-        const Offline set = RenderedSet(dir);
+        const Offline set = RenderedSet(dir, 0);
+        const Offline unasked = RenderedSet(dir, std::nullopt);
+        const int heardAsAsked = HeardAsAsked(dir);
         const auto made = MadeToneLatency();
-        const auto room = Track(RoomSound(60.0, dir / "speech"));
-        const auto [cpu, refCpu] = ListeningCpu(20.0);
+        const std::size_t room = RoomAnswers(RoomSound(60.0, dir / "speech"));
+        const Live live = LiveInput(dir, 20.0);
+        const std::vector<double> midi = listen_bench::MidiKeyLatency(30);
 
-        std::printf("listen: pitch tracker over %d rendered notes (5 instruments, 2 levels); "
-                    "CPU vs parec on the same source\n",
+        std::printf("listen: pitch tracker over %d rendered notes (5 instruments, 2 levels), each "
+                    "asked as played; the input live; CPU vs parec on the same source\n",
                     set.notes);
         std::printf("  %-40s %10s %10s %8s  %s\n", "figure", "listen", "reference", "ratio",
                     "goal");
+        const auto percent = [&](int n) { return Fmt("%.1f%%", 100.0 * n / set.notes); };
         const double right = 100.0 * set.right / set.notes;
         Row("correct first answers", Fmt("%.1f%%", right), "100.0%", right / 100.0, ">= 98 %");
-        Row("octave errors", Fmt("%.1f%%", 100.0 * set.octave / set.notes), "0.0%", -1, "< 1 %");
-        Row("other wrong answers", Fmt("%.1f%%", 100.0 * set.wrong / set.notes), "0.0%", -1,
-            "(for information)");
-        Row("notes not heard", Fmt("%.1f%%", 100.0 * set.missed / set.notes), "0.0%", -1,
-            "(for information)");
-        Row("false answers in 60 s of room", Fmt("%.0f", double(room.size())), "0", -1, "0");
+        Row("octave errors", percent(set.octave), "0.0%", -1, "< 1 %");
+        Row("other wrong answers", percent(set.wrong), "0.0%", -1, "(for information)");
+        Row("notes not heard", percent(set.missed), "0.0%", -1, "(for information)");
+        Row("wrong notes heard as the key asked", Fmt("%.0f", heardAsAsked), "0", -1,
+            "0 (semitone, octave off)");
+        Row("false answers in 60 s of room", Fmt("%.0f", double(room)), "0", -1,
+            "0 (any key asked)");
         const double median = Percentile(set.latency, 0.5), p90 = Percentile(set.latency, 0.9);
         const double refMedian = Percentile(made, 0.5), refP90 = Percentile(made, 0.9);
         Row("onset to answer, median", Fmt("%.1fms", median), Fmt("%.1fms", refMedian),
             median / refMedian, "<= 60 ms");
         Row("onset to answer, 90th percentile", Fmt("%.1fms", p90), Fmt("%.1fms", refP90),
             p90 / refP90, "<= 100 ms");
-        Row("CPU while listening, % of one core", Fmt("%.2f%%", cpu), Fmt("%.2f%%", refCpu),
-            refCpu > 0 ? cpu / refCpu : -1, "<= 2 %");
-        std::printf("  (latency offline, to the end of the hop; the input adds up to one 10 ms "
-                    "fragment; the reference: made tones)\n");
+        Row("  nothing asked, median", Fmt("%.1fms", Percentile(unasked.latency, 0.5)),
+            Fmt("%.1fms", refMedian), Percentile(unasked.latency, 0.5) / refMedian,
+            "(for information)");
+        Row("  nothing asked, 90th percentile", Fmt("%.1fms", Percentile(unasked.latency, 0.9)),
+            Fmt("%.1fms", refP90), Percentile(unasked.latency, 0.9) / refP90, "(for information)");
+        Row("live: onset to key on the UI thread, med",
+            Fmt("%.1fms", Percentile(live.latency, 0.5)), Fmt("%.1fms", median),
+            Percentile(live.latency, 0.5) / median, "(input + queue)");
+        Row("live: onset to key on the UI thread, p90",
+            Fmt("%.1fms", Percentile(live.latency, 0.9)), Fmt("%.1fms", p90),
+            Percentile(live.latency, 0.9) / p90, "(input + queue)");
+        const double midiMedian = Percentile(midi, 0.5), midiP90 = Percentile(midi, 0.9);
+        Row("MIDI: key to key on the UI thread, median", Fmt("%.1fms", midiMedian),
+            Fmt("%.1fms", Percentile(live.latency, 0.5)),
+            midiMedian / Percentile(live.latency, 0.5), "(reference: live)");
+        Row("MIDI: key to key on the UI thread, p90", Fmt("%.1fms", midiP90),
+            Fmt("%.1fms", Percentile(live.latency, 0.9)), midiP90 / Percentile(live.latency, 0.9),
+            "(reference: live)");
+        Row("CPU while listening, % of one core", Fmt("%.2f%%", live.cpu),
+            Fmt("%.2f%%", live.refCpu), live.refCpu > 0 ? live.cpu / live.refCpu : -1, "<= 2 %");
+        std::printf("  (offline latency: true onset to the end of the hop that answered; its "
+                    "reference: made tones, asked; live: %d of %d notes heard right, the reference "
+                    "the offline figure; MIDI: %zu keys through a private JACK server)\n",
+                    live.right, live.notes, midi.size());
         if (!set.misses.empty())
             std::printf("  (%s)\n", set.misses.c_str());
         return 0;

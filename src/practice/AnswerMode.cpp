@@ -8,6 +8,7 @@
 #include "practice/PracticeCommon.h"
 #include "practice/PracticeSettings.h"
 #include "practice/RecordWindow.h"
+#include "practice/core/NoteNames.h"
 #include "res/resource.h"
 
 #include <QApplication>
@@ -156,6 +157,7 @@ void AnswerMode::Shown(int note, int count, std::optional<Written> written) {
     if (!m_bOn) {
         return;
     }
+    m_listening.Expect(written ? written->key : KeyOfNote(note));
     Apply(m_session.Show(note, count, std::move(written)));
     m_host.StopSound(); // the sound of the note before ends with it
     m_listening.SoundCut(m_clock.NowMs());

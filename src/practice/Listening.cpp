@@ -23,6 +23,7 @@ void Listening::Open() {
     }
     m_mic = std::make_unique<MicInput>([this](int key, qint64 onsetMs) { Heard(key, onsetMs); },
                                        [this](MicInput::Status) { StatusChanged(); });
+    m_mic->Expect(m_expected);
     m_mic->Start(Source());
     if (m_muteUntilMs > 0) {
         m_mic->MuteUntil(m_muteUntilMs);
@@ -97,6 +98,13 @@ void Listening::NoteSounds(qint64 nowMs) {
 void Listening::SoundCut(qint64 nowMs) {
     if (m_muteUntilMs > nowMs + kCutRingsMs) {
         Muted(nowMs + kCutRingsMs);
+    }
+}
+
+void Listening::Expect(int key) {
+    m_expected = key;
+    if (m_mic) {
+        m_mic->Expect(key);
     }
 }
 

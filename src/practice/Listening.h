@@ -51,6 +51,9 @@ public:
     // The program's note starts sounding at nowMs (steady clock) / its sound was cut at nowMs.
     void NoteSounds(qint64 nowMs);
     void SoundCut(qint64 nowMs);
+    // The key of the note shown now, which the microphone hears sooner (0: none).
+    void Expect(int key);
+    int Expected() const { return m_expected; }
     // The end of the mute, for tests; 0 when none.
     qint64 MutedUntilMs() const { return m_muteUntilMs; }
 
@@ -73,6 +76,7 @@ private:
     ChangeHandler m_onChange;
     std::unique_ptr<listen::MicInput> m_mic;
     qint64 m_muteUntilMs = 0;
+    int m_expected = 0;
     QString m_statusText;
 };
 

@@ -4,6 +4,7 @@
 // beside the microphone would, never answer the next note.
 #include "DesktopSession.h"
 #include "DrillPicture.h"
+#include "MicrophoneSink.h"
 #include "PitchTrackerFixture.h"
 #include "Solvaret.h"
 #include "XWindow.h"
@@ -87,15 +88,7 @@ bool SecondLine(const Image& shot, Point origin) {
 
 class ListenAnswerE2e : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(Pactl({"load-module", "module-null-sink", "sink_name=mic", "rate=48000"}));
-        ASSERT_TRUE(Pactl({"set-default-source", "mic.monitor"}));
-        // A microphone delivers all the time; an idle null sink's monitor does not.
-        silence = Process({"sh", "-c",
-                           "exec pacat -p -d mic --latency-msec=10 --raw --format=s16le "
-                           "--rate=48000 --channels=1 </dev/zero"},
-                          desktop.Env());
-    }
+    void SetUp() override { ASSERT_TRUE(listen_test::AddMicrophone(desktop, silence)); }
     bool Pactl(std::vector<std::string> args) {
         args.insert(args.begin(), "pactl");
         return desktop.Run(args).Succeeded();
@@ -177,9 +170,8 @@ TEST_F(ListenAnswerE2e, APianoNoteIntoTheMicrophoneAnswersTheNoteShown) {
         std::this_thread::sleep_for(100ms);
     }
     ASSERT_TRUE(recording) << "the program does not record from the microphone";
-    // A note in the first second or so after the microphone opened went unheard here (its
-    // cause not found yet): the note is played once it has recorded for 3 s.
-    std::this_thread::sleep_for(3s);
+    // The note comes half a second after the program began to record.
+    std::this_thread::sleep_for(500ms);
     const std::size_t index = keys.size() - std::size_t(*note);
     const auto from = static_cast<std::size_t>(all.OnsetFrame(index));
     const std::vector<float> one(piano.begin() + std::ptrdiff_t(from),

@@ -4,6 +4,7 @@
 // clicks and speech give nothing; no source, a source that goes away, and the server going
 // away give their statuses, and listening comes back with the source.
 #include "DesktopSession.h"
+#include "MicrophoneSink.h"
 #include "PitchTrackerFixture.h"
 #include "practice/listen/MicInput.h"
 
@@ -58,17 +59,7 @@ protected:
         AddMicrophone();
     }
 
-    // The microphone: a null sink whose monitor is the default source, kept running by a silent
-    // stream as a real microphone runs (an idle null sink's monitor delivers nothing).
-    void AddMicrophone() {
-        ASSERT_TRUE(Pactl({"load-module", "module-null-sink", "sink_name=mic", "rate=48000"}));
-        ASSERT_TRUE(Pactl({"set-default-source", "mic.monitor"}));
-        silence =
-            Process({"sh", "-c",
-                     "exec pacat -p -d mic --latency-msec=10 --raw --format=s16le --rate=48000 "
-                     "--channels=1 </dev/zero"},
-                    desktop.Env());
-    }
+    void AddMicrophone() { ASSERT_TRUE(listen_test::AddMicrophone(desktop, silence)); }
     void RemoveMicrophone() {
         silence.Stop();
         ASSERT_TRUE(Pactl({"unload-module", "module-null-sink"}));
@@ -194,6 +185,27 @@ TEST_F(ListenE2eTest, AMinuteOfNoiseClicksAndSpeechGivesNoAnswer) {
 fs::path OneNote(const fs::path& dir, int key) {
     return listen_test::RenderFile(listen_test::Instruments().front(), Sequence{.keys = {key}},
                                    dir);
+}
+
+// A note played as soon as the input starts, 0.5 s and 1 s after Start(): heard, with its onset
+// where it was played (the file's sound begins 0.5 s into it).
+TEST_F(ListenE2eTest, ANoteSoonAfterTheStartIsHeard) {
+    const fs::path note = OneNote(Renders(), 64);
+    for (qint64 afterMs : {500, 1000}) {
+        heard.clear();
+        Listen();
+        const qint64 start = NowMs();
+        PumpUntil([&] { return NowMs() >= start + afterMs - 500; }, std::chrono::seconds(2));
+        const qint64 played = NowMs();
+        Process player({"paplay", "-d", "mic", note.string()}, desktop.Env());
+        PumpUntil([&] { return !heard.empty(); }, std::chrono::seconds(4));
+        ASSERT_EQ(heard.size(), 1u) << afterMs << " ms after the start; " << Statuses();
+        EXPECT_EQ(heard[0].key, 64) << afterMs;
+        EXPECT_GE(heard[0].onsetMs, played + 500 - 20) << afterMs;
+        EXPECT_LE(heard[0].onsetMs, played + 500 + 400) << afterMs;
+        player.Stop();
+        mic.reset();
+    }
 }
 
 TEST_F(ListenE2eTest, ANamedSourceThatIsNotThereComesWhenItDoes) {

@@ -5,6 +5,7 @@
 #include "PracticeFixture.h"
 
 #include "DesktopSession.h"
+#include "MicrophoneSink.h"
 #include "TestSupport.h"
 #include "practice/ListenBox.h"
 #include "practice/PracticeCommon.h"
@@ -181,6 +182,19 @@ TEST_F(ListenWiringTest, TheProgramsNoteIsMutedWhileItSounds) {
     EXPECT_GE(Mode()->Listen().MutedUntilMs(), cut - 1000);
 }
 
+// The microphone hears the key of the note shown sooner: it learns it with each note.
+TEST_F(ListenWiringTest, EachNoteShownIsTheKeyTheMicrophoneExpects) {
+    StorePractice(kAnswerMode, 1);
+    StorePractice(kListen, 1);
+    ActivateWith(5000, 0);
+    for (int i = 0; i < 4; ++i) {
+        Tick();
+        ASSERT_TRUE(Mode()->Waiting());
+        EXPECT_EQ(Mode()->Listen().Expected(), practice::KeyOfNote(Note())) << i;
+        Mode()->Listen().Heard(practice::KeyOfNote(Note()), practice::SteadyMs());
+    }
+}
+
 // On a sound server: the default source listens, the hint says so while a note waits; the
 // source going away gives its message and no hint, and listening comes back with it.
 class ListenOnServerTest : public PracticeFixture {
@@ -190,15 +204,7 @@ protected:
         PracticeFixture::SetUp();
         AddMicrophone();
     }
-    void AddMicrophone() {
-        ASSERT_TRUE(
-            desktop.Run({"pactl", "load-module", "module-null-sink", "sink_name=mic"}).Succeeded());
-        ASSERT_TRUE(desktop.Run({"pactl", "set-default-source", "mic.monitor"}).Succeeded());
-        silence = e2e::Process({"sh", "-c",
-                                "exec pacat -p -d mic --latency-msec=10 --raw --format=s16le "
-                                "--rate=48000 --channels=1 </dev/zero"},
-                               desktop.Env());
-    }
+    void AddMicrophone() { ASSERT_TRUE(listen_test::AddMicrophone(desktop, silence)); }
     Status MicStatus() { return Mode()->Listen().Mic()->CurrentStatus(); }
 
     e2e::DesktopSession desktop{{.screen = e2e::Screen::None}};

@@ -91,13 +91,25 @@ void Scale(std::vector<float>& sound, double gainDb) {
 }
 
 std::vector<PitchTracker::Answer> Track(const std::vector<float>& sound, std::size_t piece,
-                                        std::int64_t muteUntil) {
+                                        std::int64_t muteUntil, const Asked& asked) {
     std::vector<PitchTracker::Answer> answers;
     PitchTracker tracker([&](const PitchTracker::Answer& a) { answers.push_back(a); });
     tracker.MuteUntil(muteUntil);
-    for (std::size_t at = 0; at < sound.size(); at += piece)
+    auto next = asked.begin();
+    for (std::size_t at = 0; at < sound.size(); at += piece) {
+        for (; next != asked.end() && next->first <= std::int64_t(at); ++next)
+            tracker.Expect(next->second);
         tracker.Feed(sound.data() + at, std::min(piece, sound.size() - at));
+    }
     return answers;
+}
+
+Asked AskedKeys(const Sequence& sequence, int shift) {
+    Asked asked;
+    for (std::size_t i = 0; i < sequence.keys.size(); ++i)
+        asked.push_back({std::max<std::int64_t>(0, sequence.OnsetFrame(i) - kRate / 2),
+                         sequence.keys[i] + shift});
+    return asked;
 }
 
 const std::vector<Instrument>& Instruments() {

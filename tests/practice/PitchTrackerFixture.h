@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace listen_test {
@@ -39,9 +40,12 @@ void Mix(std::vector<float>& sound, const std::vector<float>& noise);
 double RmsDb(const std::vector<float>& sound, std::size_t from = 0, std::size_t count = SIZE_MAX);
 void Scale(std::vector<float>& sound, double gainDb);
 
-// The tracker run over a whole sound, fed in pieces of `piece` frames, muted until muteUntil.
+// The keys asked of the learner: from each frame on, the key (0: none).
+using Asked = std::vector<std::pair<std::int64_t, int>>;
+// The tracker run over a whole sound, fed in pieces of `piece` frames, muted until muteUntil,
+// told the keys asked as the sound reaches their frames.
 std::vector<PitchTracker::Answer> Track(const std::vector<float>& sound, std::size_t piece = 480,
-                                        std::int64_t muteUntil = 0);
+                                        std::int64_t muteUntil = 0, const Asked& asked = {});
 
 // An instrument of the General MIDI set and the keys it plays within C2–C6.
 struct Instrument {
@@ -63,6 +67,9 @@ struct Sequence {
         return std::int64_t(leadMs + int(i) * spacingMs) * kRate / 1000;
     }
 };
+// Each note of the sequence asked half a second before its onset, `shift` semitones off the note
+// played (0: the note played is the one asked).
+Asked AskedKeys(const Sequence& sequence, int shift = 0);
 // The sequence played by the instrument, rendered by `fluidsynth` at 48000 Hz into a WAV file
 // in `dir` (made once per instrument and kept), read back as mono.
 std::vector<float> Render(const Instrument& instrument, const Sequence& sequence,

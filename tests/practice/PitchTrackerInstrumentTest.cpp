@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 namespace listen_test {
 namespace {
@@ -68,6 +70,51 @@ INSTANTIATE_TEST_SUITE_P(Rendered, InstrumentTest,
                              return std::string(info.param.instrument) +
                                     (info.param.gainDb < 0 ? "Quiet" : "Loud") +
                                     (info.param.noisy ? "InNoise" : "");
+                         });
+
+} // namespace
+} // namespace listen_test
+
+namespace listen_test {
+namespace {
+
+// With the note asked known: asked as played, each note is heard as itself; asked a semitone or
+// an octave off the note played (the learner plays a wrong note), no note is heard as the one
+// asked, and each is still heard as itself.
+// The instrument, and how far from the note played the key asked lies.
+class AskedInstrumentTest : public ::testing::TestWithParam<std::tuple<const char*, int>> {};
+
+TEST_P(AskedInstrumentTest, EachNoteIsHeardAsPlayedWhateverIsAsked) {
+    const auto [name, shift] = GetParam();
+    const Instrument* instrument = nullptr;
+    for (const Instrument& i : Instruments())
+        if (std::string(i.name) == name)
+            instrument = &i;
+    ASSERT_NE(instrument, nullptr);
+    Sequence sequence{.keys = NaturalKeys(instrument->lowest, instrument->highest)};
+    const std::vector<float> sound = Render(*instrument, sequence, RenderDir());
+    ASSERT_FALSE(sound.empty()) << "fluidsynth did not render " << name;
+    const auto onsets = SoundingOnsets(sound, sequence);
+    const auto answers = Track(sound, 480, 0, AskedKeys(sequence, shift));
+    const Score score = Judge(sequence.keys, onsets, answers);
+    const std::string failures = ::testing::PrintToString(score.failures);
+    EXPECT_EQ(score.wrong, 0) << failures;
+    EXPECT_EQ(score.octaveOff, 0) << failures;
+    EXPECT_LE(score.extra, 1) << failures;
+    EXPECT_GE(score.right, score.notes - score.notes / 10) << failures;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rendered, AskedInstrumentTest,
+                         ::testing::Combine(::testing::Values("piano", "guitar", "flute", "violin",
+                                                              "choir"),
+                                            ::testing::Values(0, 1, -1, 12, -12)),
+                         [](const auto& info) {
+                             const int shift = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param)) +
+                                    (shift == 0
+                                         ? "AskedAsPlayed"
+                                         : std::string("Asked") + (shift > 0 ? "Up" : "Down") +
+                                               std::to_string(std::abs(shift)));
                          });
 
 } // namespace

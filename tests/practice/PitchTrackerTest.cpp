@@ -105,6 +105,62 @@ TEST(PitchTrackerTest, HowTheSoundIsCutIntoPiecesChangesNothing) {
     }
 }
 
+// A steady tone, asked or not: the key asked is heard within 32 ms of steady pitch (53 ms where
+// a speaking voice lies), any other only after the long run; asked a semitone or an octave off,
+// the tone is still heard as itself, after the long run.
+TEST(PitchTrackerTest, TheKeyAskedIsHeardSoonerAndNoOtherIs) {
+    struct Case {
+        int key;
+        double withinMs; // heard this soon after the onset when asked
+    };
+    for (const Case& c : {Case{36, 80.0}, Case{60, 95.0}, Case{72, 70.0}, Case{84, 70.0}}) {
+        for (Wave wave : {Wave::Sine, Wave::Sawtooth}) {
+            std::vector<float> sound = Silence(0.5);
+            Append(sound, Tone({.wave = wave, .midi = double(c.key)}));
+            Append(sound, Silence(0.5));
+            const std::string what = KeyName(c.key) + (wave == Wave::Sine ? " sine" : " saw");
+            const auto afterOnsetMs = [](const PitchTracker::Answer& a) {
+                return PitchTracker::FramesToMs(a.heardFrame - kRate / 2);
+            };
+            const auto asked = Track(sound, 480, 0, {{0, c.key}});
+            ASSERT_EQ(asked.size(), 1u) << what;
+            EXPECT_EQ(asked[0].midiKey, c.key) << what;
+            EXPECT_LE(afterOnsetMs(asked[0]), c.withinMs) << what;
+            // The microphone input tells the key with every piece it feeds.
+            Asked everyPiece;
+            for (std::size_t at = 0; at < sound.size(); at += 480)
+                everyPiece.push_back({std::int64_t(at), c.key});
+            const auto told = Track(sound, 480, 0, everyPiece);
+            ASSERT_EQ(told.size(), 1u) << what;
+            EXPECT_EQ(told[0].heardFrame, asked[0].heardFrame) << what;
+            for (int other : {0, c.key - 12, c.key - 1, c.key + 1, c.key + 12}) {
+                const auto answers = Track(sound, 480, 0, {{0, other}});
+                ASSERT_EQ(answers.size(), 1u) << what << " asked " << other;
+                EXPECT_EQ(answers[0].midiKey, c.key) << what << " asked " << other;
+                EXPECT_GE(afterOnsetMs(answers[0]), 100.0) << what << " asked " << other;
+            }
+        }
+    }
+}
+
+// Resting under the gate, the detectors miss what they do not need; after a long rest an attack
+// over a sounding note still has its time (the onset detector counts only the frames it saw).
+TEST(PitchTrackerTest, ANewNoteOverTheLastAfterALongRestHasItsOnset) {
+    std::vector<float> sound = Noise(3.0, -50.0, 3);
+    std::vector<float> notes = Silence(3.0);
+    Append(notes, Tone({.midi = 60.0, .seconds = 1.2, .rmsDb = -24.0}));
+    std::vector<float> over = Silence(3.6);
+    Append(over, Tone({.wave = Wave::Sawtooth, .midi = 67.0, .seconds = 0.6, .rmsDb = -8.0}));
+    Mix(over, notes);
+    Append(sound, std::vector<float>(over.begin() + std::ptrdiff_t(sound.size()), over.end()));
+    Mix(sound, Noise(double(sound.size()) / kRate, -50.0, 4));
+    const auto answers = Track(sound);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].midiKey, 60);
+    EXPECT_EQ(answers[1].midiKey, 67);
+    EXPECT_NEAR(PitchTracker::FramesToMs(answers[1].onsetFrame), 3600.0, 20.0);
+}
+
 std::filesystem::path SpeechDir() {
     return std::filesystem::temp_directory_path() / "solvaret-listen-speech";
 }
@@ -121,6 +177,22 @@ TEST(PitchTrackerTest, NoiseClicksAndSpeechGiveNoAnswer) {
         heard.push_back(KeyName(a.midiKey) + " at " +
                         std::to_string(PitchTracker::FramesToMs(a.onsetFrame)) + " ms");
     EXPECT_TRUE(answers.empty()) << ::testing::PrintToString(heard);
+}
+
+// Speech that holds a pitch for a moment must hit the very key asked and hold it: whichever
+// of the drill's keys is asked, the room gives no answer.
+TEST(PitchTrackerTest, NoiseClicksAndSpeechGiveNoAnswerWhicheverKeyIsAsked) {
+    std::vector<float> sound = Noise(3.0, -50.0, 7);
+    const std::vector<float> room = RoomSound(40.0, SpeechDir());
+    ASSERT_FALSE(room.empty()) << "espeak-ng did not speak";
+    Append(sound, room);
+    std::vector<std::string> heard;
+    for (int key : NaturalKeys()) {
+        for (const auto& a : Track(sound, 480, 0, {{0, key}}))
+            heard.push_back(KeyName(a.midiKey) + " at " +
+                            std::to_string(PitchTracker::FramesToMs(a.onsetFrame)) + " ms");
+    }
+    EXPECT_TRUE(heard.empty()) << ::testing::PrintToString(heard);
 }
 
 TEST(PitchTrackerTest, TheGateFollowsTheRoomsNoise) {

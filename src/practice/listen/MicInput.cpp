@@ -74,6 +74,7 @@ struct MicInput::Link {
     double anchorMs = 0.0;
     bool anchored = false;
     std::atomic<qint64> muteUntilMs{0};
+    std::atomic<int> expected{0};
 
     void Post(Status status) {
         QMetaObject::invokeMethod(
@@ -281,6 +282,7 @@ struct MicInput::Link {
         const qint64 mute = muteUntilMs.load();
         if (mute > 0)
             tracker->MuteUntil(PitchTracker::MsToFrames(double(mute) - anchorMs));
+        tracker->Expect(expected.load());
         if (data == nullptr) {
             // A hole: what the server lost, as silence, so that frames keep their times.
             std::vector<float> zeros(frames, 0.0f);
@@ -318,6 +320,7 @@ void MicInput::Start(const std::string& source) {
     link->owner = this;
     link->generation = ++m_generation;
     link->wanted = source;
+    link->expected = m_expected;
     link->loop = pa_threaded_mainloop_new();
     if (link->loop == nullptr) {
         Report(Status::ServerRefused, 0);
@@ -367,6 +370,12 @@ void MicInput::Close() {
 void MicInput::MuteUntil(qint64 steadyMs) {
     if (m_link)
         m_link->muteUntilMs = steadyMs + kOutputLatencyMs;
+}
+
+void MicInput::Expect(int key) {
+    m_expected = key;
+    if (m_link)
+        m_link->expected = key;
 }
 
 std::string MicInput::SourceName() const {

@@ -45,6 +45,9 @@ public:
     // call replaces it (a sound cut short ends its mute sooner).
     void MuteUntil(qint64 steadyMs);
 
+    // The key the learner is asked for now (0: none): the tracker hears it sooner.
+    void Expect(int key);
+
     Status CurrentStatus() const { return m_status; }
     // The source listened to, once known (the default's name after it was looked up).
     std::string SourceName() const;
@@ -60,6 +63,7 @@ private:
     StatusHandler m_onStatus;
     Status m_status = Status::Stopped;
     unsigned m_generation = 0;
+    int m_expected = 0;
     std::unique_ptr<Link> m_link;
 };
 

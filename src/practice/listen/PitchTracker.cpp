@@ -21,6 +21,34 @@ constexpr float kSteadySpread = 0.2f;
 constexpr std::size_t kSwingHops = 40;
 constexpr float kSwingSpread = 0.7f;
 constexpr float kSwingTurn = 0.2f; // how far the pitch comes back from a turn on both sides
+// The key asked of the learner is heard sooner: kAskedHops (32 ms) in a row whose pitch lies
+// within kAskedOff of it and within kAskedSpread of each other, with YIN's confidence at least
+// kAskedConfidence (it grows as the window fills with the new sound), and the sound repeating
+// with the key's period, not an octave off. Any other key still needs the long run: speech or
+// an attack's noise that strays onto some key for a moment has to hit the very key asked, and
+// hold it within 5 cents, where a played or sung note's start lies within 1 to 3.
+constexpr int kAskedHops = 6;
+constexpr float kAskedOff = 0.4f;
+constexpr float kAskedSpread = 0.05f;
+constexpr float kAskedConfidence = 0.5f;
+// A speaking voice's pitch lies within 80 to 300 Hz, and synthetic speech holds it that closely
+// for 30 ms and more: a key asked there needs kSpeechHops (53 ms).
+constexpr double kSpeechLowHz = 80.0, kSpeechHighHz = 300.0;
+constexpr int kSpeechHops = 10;
+// The period check: the last kLikeFrames alike to those a period before (normalised
+// correlation) by kOwnLikeness at least; those half a period before less alike by kHalfBelow
+// (else the note is an octave higher); those two periods before not more alike by kTwiceAbove
+// (else it is an octave lower).
+constexpr std::int64_t kLikeFrames = 1024;
+constexpr double kOwnLikeness = 0.6, kHalfBelow = 0.2, kTwiceAbove = 0.05;
+
+double KeyHz(int key) {
+    return 440.0 * std::pow(2.0, (key - 69) / 12.0);
+}
+int AskedHops(int key) {
+    const double hz = KeyHz(key);
+    return hz >= kSpeechLowHz && hz <= kSpeechHighHz ? kSpeechHops : kAskedHops;
+}
 // YIN's threshold: the first dip of its difference function below it is the period. Lower
 // than aubio's 0.15, which took a period twice too long for some flute and violin notes.
 constexpr float kTolerance = 0.1f;
@@ -37,10 +65,17 @@ constexpr std::size_t kFloorHops = 2 * PitchTracker::kSampleRate / PitchTracker:
 // kOnsetBlock frames back from the hop that crossed the gate, at most one window back.
 constexpr double kOnsetAboveFloorDb = 6.0;
 constexpr int kOnsetBlock = 32;
-// Frames kept for that look back.
+// Frames kept for that look back, and for the detectors to catch up on.
 constexpr std::int64_t kHistory = 2 * PitchTracker::kWindow;
+// Hops the detectors catch up on when they start again: the pitch detector's window, and time
+// for the onset detector's peak picking to settle on the level before.
+constexpr std::int64_t kCatchUpHops = kHistory / PitchTracker::kHop - 1;
 // An onset aubio reports this soon after the one being followed is the same attack.
 constexpr double kSameAttackMs = 60.0;
+// The detectors rest while the level stays within this much of the noise floor: the room's
+// noise, which never reaches the gate. Above it they run, so that what is pitched (the tail of
+// a note) stays out of the noise floor.
+constexpr double kRestAboveFloorDb = 6.0;
 // How far below the gate a sound has to fall to end.
 constexpr double kReleaseDb = 6.0;
 // A new attack over a sounding note stands this far above the level before it.
@@ -106,6 +141,13 @@ void PitchTracker::Feed(const float* frames, std::size_t count) {
     }
 }
 
+void PitchTracker::Expect(int key) {
+    if (key == m_expected)
+        return;
+    m_expected = key;
+    m_askedPitch.clear();
+}
+
 void PitchTracker::MuteUntil(std::int64_t frame) {
     m_muteUntil = frame;
     if (m_state == State::Waiting && m_onsetFrame < m_muteUntil)
@@ -126,16 +168,25 @@ void PitchTracker::Hop() {
     const double level = LevelDb(m_hop.data(), kHop);
     const double gate = GateDb();
     Aubio& a = *m_aubio;
-    const fvec_t in{static_cast<uint_t>(kHop), m_hop.data()};
-    fvec_t pitchOut{1, &a.pitchOut}, onsetOut{1, &a.onsetOut};
-    aubio_onset_set_silence(a.onset, float(gate));
-    aubio_pitch_do(a.pitch, &in, &pitchOut);
-    aubio_onset_do(a.onset, &in, &onsetOut);
-    const float midi = a.pitchOut;
-    const bool pitched = midi > 0.0f && aubio_pitch_get_confidence(a.pitch) >= kMinConfidence;
     // Once a sound is on, it ends only kReleaseDb below the gate, so that a sound that wavers
     // about the gate does not start again and again.
     const bool above = level >= gate - (m_wasAboveGate ? kReleaseDb : 0.0);
+    // Under the gate nothing can answer: the detectors rest, and the hop only counts for the
+    // noise floor. They catch up on the hops they missed once the level is back over it.
+    bool pitched = false, attackFound = false;
+    float midi = 0.0f;
+    if (level >= NoiseFloorDb() + kRestAboveFloorDb) {
+        aubio_onset_set_silence(a.onset, float(gate));
+        CatchUp();
+        const fvec_t in{static_cast<uint_t>(kHop), m_hop.data()};
+        fvec_t pitchOut{1, &a.pitchOut}, onsetOut{1, &a.onsetOut};
+        aubio_pitch_do(a.pitch, &in, &pitchOut);
+        aubio_onset_do(a.onset, &in, &onsetOut);
+        m_analysedTo = m_fed;
+        midi = a.pitchOut;
+        pitched = midi > 0.0f && aubio_pitch_get_confidence(a.pitch) >= kMinConfidence;
+        attackFound = a.onsetOut > 0.0f;
+    }
 
     if (!pitched) {
         m_unpitchedDb.push_back(float(level));
@@ -151,8 +202,9 @@ void PitchTracker::Hop() {
     // stands kAttackRiseDb above the level just before it: a new note over the tail of the last.
     const bool rise = above && !m_wasAboveGate;
     m_wasAboveGate = above;
-    const auto attackFrame = static_cast<std::int64_t>(aubio_onset_get_last(a.onset));
-    const bool attack = a.onsetOut > 0.0f && above && !rise &&
+    const auto attackFrame =
+        static_cast<std::int64_t>(aubio_onset_get_last(a.onset)) + m_onsetSkipped;
+    const bool attack = attackFound && !rise &&
                         attackFrame >= m_onsetFrame + MsToFrames(kSameAttackMs) &&
                         level >= LowestLevelBefore(attackFrame) + kAttackRiseDb;
     // The key answered stays the sounding note's until the sound has ended for a while.
@@ -162,11 +214,20 @@ void PitchTracker::Hop() {
         m_quietSince = m_hopStart;
     else if (m_hopStart - m_quietSince >= MsToFrames(kNoteEndedMs))
         m_lastKey = 0;
-    if (rise)
+    // A sound that rose just over the gate and, soon after, an attack far above it: the rise
+    // was a tail wavering about the gate, the attack is the note. Its time is the attack's.
+    const bool attackAfterRise =
+        attackFound && !rise && m_state == State::Waiting && attackFrame > m_onsetFrame &&
+        attackFrame < m_onsetFrame + MsToFrames(kSameAttackMs) && m_riseDb < gate + kAttackRiseDb &&
+        level >= m_riseDb + kAttackRiseDb;
+    if (rise) {
         Begin(OnsetBefore(m_hopStart));
-    else if (attack)
+        m_riseDb = level;
+    } else if (attack) {
         Begin(attackFrame);
-    else if (m_state == State::Answered && !above)
+    } else if (attackAfterRise) {
+        m_onsetFrame = attackFrame;
+    } else if (m_state == State::Answered && !above)
         m_state = State::Quiet;
     if (m_state != State::Waiting)
         return;
@@ -177,11 +238,23 @@ void PitchTracker::Hop() {
     // The window must hold more of the new sound than of what came before (a tail, however
     // quiet: YIN does not weigh by level) before its pitch counts.
     const bool filled = m_fed - m_onsetFrame >= kWindow / 2;
-    if (!above || !pitched || !filled) {
+    const float confidence = midi > 0.0f ? aubio_pitch_get_confidence(a.pitch) : 0.0f;
+    const int key = static_cast<int>(std::lround(midi));
+    // The short run of the key asked: YIN's confidence grows as the window fills with the new
+    // sound, and a pitch that holds within kAskedSpread counts before it is high.
+    if (above && filled && m_expected != 0 && std::abs(midi - float(m_expected)) <= kAskedOff &&
+        confidence >= kAskedConfidence && NotAnOctaveOff(m_expected)) {
+        m_askedPitch.push_back(midi);
+        if (std::ssize(m_askedPitch) > AskedHops(m_expected))
+            m_askedPitch.pop_front();
+    } else {
+        m_askedPitch.clear();
+    }
+    const bool asked = std::ssize(m_askedPitch) >= AskedHops(m_expected) && Close(m_askedPitch);
+    if (!asked && (!above || !pitched || !filled)) {
         m_run = 0;
         return;
     }
-    const int key = static_cast<int>(std::lround(midi));
     if (m_run > 0 && key == m_key) {
         ++m_run;
     } else {
@@ -194,12 +267,36 @@ void PitchTracker::Hop() {
         m_runPitch.pop_front();
     // The key already answered is that note going on (a bow, a breath, a swell, its tail): a
     // new note is another, or comes after the sound has ended.
-    if (m_run >= kStableHops && Steady(m_runPitch) && m_key != m_lastKey) {
+    if ((asked || (m_run >= kStableHops && Steady(m_runPitch))) && m_key != m_lastKey) {
         m_state = State::Answered;
         m_lastKey = m_key;
+        m_askedPitch.clear();
         if (m_onAnswer)
             m_onAnswer(Answer{m_key, m_onsetFrame, m_fed});
     }
+}
+
+// Feeds the detectors the hops they missed under the gate, as far back as their windows reach,
+// so that they see the same sound as if they had never rested. The onset detector counts its
+// own frames: those it never saw are added to the times it gives.
+void PitchTracker::CatchUp() {
+    if (m_analysedTo >= m_hopStart)
+        return;
+    Aubio& a = *m_aubio;
+    std::vector<float> hop(static_cast<std::size_t>(kHop));
+    const fvec_t in{static_cast<uint_t>(kHop), hop.data()};
+    smpl_t pitchOut = 0, onsetOut = 0;
+    fvec_t pitchVec{1, &pitchOut}, onsetVec{1, &onsetOut};
+    const std::int64_t from = std::max(m_analysedTo, m_hopStart - kCatchUpHops * kHop);
+    m_onsetSkipped += from - m_analysedTo;
+    for (std::int64_t start = from; start < m_hopStart; start += kHop) {
+        for (int i = 0; i < kHop; ++i)
+            hop[static_cast<std::size_t>(i)] =
+                m_history[static_cast<std::size_t>((start + i) % kHistory)];
+        aubio_pitch_do(a.pitch, &in, &pitchVec);
+        aubio_onset_do(a.onset, &in, &onsetVec);
+    }
+    m_analysedTo = m_hopStart;
 }
 
 void PitchTracker::Begin(std::int64_t onsetFrame) {
@@ -209,6 +306,43 @@ void PitchTracker::Begin(std::int64_t onsetFrame) {
     m_onsetFrame = onsetFrame;
     m_run = 0;
     m_key = 0;
+    m_askedPitch.clear();
+}
+
+// How alike the last kLikeFrames are to those `period` frames before them (1 at most): the
+// best of the whole lags about it, for a period that falls between frames.
+double PitchTracker::Likeness(double period) const {
+    const auto at = [&](std::int64_t frame) {
+        return frame < 0 ? 0.0 : double(m_history[static_cast<std::size_t>(frame % kHistory)]);
+    };
+    double best = -1.0;
+    for (auto lag = std::int64_t(std::lround(period)) - 1; lag <= std::lround(period) + 1; ++lag) {
+        double xy = 0.0, xx = 0.0, yy = 0.0;
+        for (std::int64_t n = m_fed - kLikeFrames; n < m_fed; ++n) {
+            const double x = at(n), y = at(n - lag);
+            xy += x * y;
+            xx += x * x;
+            yy += y * y;
+        }
+        if (xx > 0.0 && yy > 0.0)
+            best = std::max(best, xy / std::sqrt(xx * yy));
+    }
+    return best;
+}
+
+// Whether the sound repeats with the period of `key`, not with half of it or twice it better:
+// YIN takes another octave for some hops of an attack.
+bool PitchTracker::NotAnOctaveOff(int key) const {
+    const double period = kSampleRate / KeyHz(key);
+    const double own = Likeness(period);
+    return own >= kOwnLikeness && Likeness(period / 2) < own - kHalfBelow &&
+           Likeness(2 * period) < own + kTwiceAbove;
+}
+
+// Whether the pitch lies within kAskedSpread.
+bool PitchTracker::Close(const std::deque<float>& pitch) {
+    const auto [low, high] = std::minmax_element(pitch.begin(), pitch.end());
+    return *high - *low <= kAskedSpread;
 }
 
 // Whether the pitch of the run holds (see kSteadySpread).

@@ -5,14 +5,18 @@
 // YIN ("yinfast", the same difference function computed through the FFT) over a window of 2048
 // frames (42.7 ms): about three periods of C2 (65 Hz), the drill's lowest note, where YIN needs
 // two; the hop keeps onset times and the stable run fine-grained. yinfft was not taken: its
-// spectral weighting heard a pure C2 as D2, and aubio reports no confidence for it.
+// spectral weighting heard a pure C2 as D2, and aubio reports no confidence for it. While the
+// level stays within 6 dB of the noise floor (the room's own noise, under the gate) the
+// detectors rest, and catch up on the hops they missed when it rises.
 //
 // An onset is either the level rising through the gate (a note out of quiet; its time is found
 // back in the samples, where the sound began to stand out of what came before) or, while
 // something sounds already, an attack aubio reports that stands 10 dB above the level before
 // it (a new note over the tail of the last). The answer is the MIDI key that the pitch rounds to
 // over 20 hops in a row (107 ms) above the gate with a confident pitch, steady or swinging as a
-// vibrato does; reported once per note, with the onset's frame. The gate follows the room: it
+// vibrato does; the key asked of the learner (Expect) over 6 hops (32 ms; 10 hops where a
+// speaking voice lies) held within 5 cents, with the sound repeating at that key's period and
+// not an octave off. Reported once per note, with the onset's frame. The gate follows the room: it
 // lies 10 dB above the noise floor, the lowest level of the last two seconds' unpitched hops.
 //
 // MuteUntil(frame) keeps onsets before that frame from counting: the program's own note and its
@@ -53,6 +57,9 @@ public:
     // later call moves that frame, also back (a sound cut short).
     void MuteUntil(std::int64_t frame);
 
+    // The key the learner is asked for now (0: none): a short steady run of it answers.
+    void Expect(int key);
+
     std::int64_t FramesFed() const { return m_fed; }
     // The noise floor and the gate now, in dB of full scale (RMS over one hop).
     double NoiseFloorDb() const;
@@ -70,7 +77,11 @@ private:
     std::int64_t OnsetBefore(std::int64_t crossingHopStart) const;
     double LowestLevelBefore(std::int64_t frame) const;
     static bool Steady(const std::deque<float>& pitch);
+    static bool Close(const std::deque<float>& pitch);
+    double Likeness(double period) const;
+    bool NotAnOctaveOff(int key) const;
     void Begin(std::int64_t onsetFrame);
+    void CatchUp();
 
     struct Aubio; // aubio's detectors and their vectors
     AnswerHandler m_onAnswer;
@@ -84,12 +95,17 @@ private:
     std::deque<float> m_unpitchedDb; // levels of unpitched hops
     std::deque<std::pair<std::int64_t, float>> m_levels; // recent hops: start, level
     bool m_wasAboveGate = false;
+    std::int64_t m_analysedTo = 0;   // the detectors have seen the frames up to this one
+    std::int64_t m_onsetSkipped = 0; // frames the onset detector never saw
 
     State m_state = State::Quiet;
     std::int64_t m_onsetFrame = 0;
+    double m_riseDb = 0.0; // the level of the hop that rose over the gate
     int m_key = 0;
     int m_run = 0;                  // hops of m_key in a row
     std::deque<float> m_runPitch;   // the pitch over the last of them
+    std::deque<float> m_askedPitch; // the pitch of the key asked over the last hops
+    int m_expected = 0;             // the key asked
     int m_lastKey = 0;              // the key answered while the sound lasts
     std::int64_t m_quietSince = -1; // the first frame under the gate, while it stays so
 };

@@ -1,0 +1,34 @@
+// The tests' microphone on a private sound server: a null sink "mic" whose monitor is the
+// default source, kept running by a silent stream as a real microphone runs (an idle null
+// sink's monitor delivers nothing).
+//
+// A null sink that starts playing renders its first block at its longest latency (about two
+// seconds) before the stream's own latency takes over, and its monitor delivers nothing to a
+// recorder meanwhile: a note played then is lost before any program hears it. So the sink is
+// ready only once its monitor delivers.
+#pragma once
+
+#include "DesktopSession.h"
+
+namespace listen_test {
+
+// Loads the sink, makes its monitor the default source, starts the silent stream (in
+// `silence`) and waits until the monitor delivers; whether all went well.
+inline bool AddMicrophone(const e2e::DesktopSession& desktop, e2e::Process& silence) {
+    if (!desktop.Run({"pactl", "load-module", "module-null-sink", "sink_name=mic", "rate=48000"})
+             .Succeeded() ||
+        !desktop.Run({"pactl", "set-default-source", "mic.monitor"}).Succeeded())
+        return false;
+    silence = e2e::Process({"sh", "-c",
+                            "exec pacat -p -d mic --latency-msec=10 --raw --format=s16le "
+                            "--rate=48000 --channels=1 </dev/zero"},
+                           desktop.Env());
+    return desktop
+        .Run({"sh", "-c",
+              "timeout 8 parec -d mic.monitor --latency-msec=10 --raw | head -c 64 | wc -c | "
+              "grep -qx 64"},
+             std::chrono::seconds(10))
+        .Succeeded();
+}
+
+} // namespace listen_test
