@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace practice_test {
 
@@ -163,7 +164,23 @@ MidiSender::MidiSender(const char* client, int ports) {
     m_out = std::move(out);
 }
 
-MidiSender::~MidiSender() = default;
+MidiSender::~MidiSender() {
+    // The server was killed: JACK's own thread may still be handling its end, calling Lost on
+    // this client. Closing or freeing it meanwhile races with that thread, so the notice is
+    // waited for; a client that never hears it is kept (reachable) to the end of the process.
+    if (m_out == nullptr || TestJack() == nullptr || TestJack()->Running()) {
+        return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_out->lost && waited.elapsed() < 5000) {
+        QThread::msleep(10);
+    }
+    if (!m_out->lost) {
+        static auto* const kept = new std::vector<std::unique_ptr<MidiSenderClient>>;
+        kept->push_back(std::move(m_out));
+    }
+}
 
 void MidiSender::NoteOn(int key, int velocity, int channel) {
     Send({static_cast<unsigned char>(0x90 | channel), static_cast<unsigned char>(key),
