@@ -14,7 +14,7 @@
 // it one at a time, from the onset as the input dates it to the key's arrival on the UI thread
 // (the server's fragments, the tracker, the queue to the UI thread; not the repaint); then the
 // CPU of this process (user + system) while the input listens to noise for 20 s, against parec
-// recording the same source. The server's own work is in neither.
+// recording the same source, and the wake-ups of both. The server's own work is in neither.
 #include "DesktopSession.h"
 #include "MicrophoneSink.h"
 #include "MidiKeys.h"
@@ -64,6 +64,8 @@ struct Offline {
     int notes = 0, right = 0, octave = 0, wrong = 0, missed = 0, extra = 0;
     std::vector<double> latency;
     std::string misses;
+    // Onset to answer of each instrument's notes, both levels: where the tail lies.
+    std::vector<std::pair<std::string, std::vector<double>>> byInstrument;
 };
 
 // The rendered set, each note asked `shift` semitones off the note played (no key asked: none).
@@ -76,6 +78,7 @@ Offline RenderedSet(const fs::path& dir, std::optional<int> shift) {
             throw std::runtime_error(std::string("fluidsynth did not render ") + instrument.name);
         const auto onsets = SoundingOnsets(rendered, sequence);
         const Asked asked = shift ? AskedKeys(sequence, *shift) : Asked{};
+        total.byInstrument.push_back({instrument.name, {}});
         for (double gain : {0.0, -24.0}) {
             std::vector<float> sound = rendered;
             Scale(sound, gain);
@@ -87,6 +90,8 @@ Offline RenderedSet(const fs::path& dir, std::optional<int> shift) {
             total.missed += s.missed;
             total.extra += s.extra;
             total.latency.insert(total.latency.end(), s.latencyMs.begin(), s.latencyMs.end());
+            auto& mine = total.byInstrument.back().second;
+            mine.insert(mine.end(), s.latencyMs.begin(), s.latencyMs.end());
             for (const std::string& f : s.failures)
                 total.misses +=
                     std::string(instrument.name) + (gain < 0 ? " quiet " : " loud ") + f + "; ";
@@ -140,8 +145,34 @@ void Pump(int ms) {
 struct Live {
     std::vector<double> latency; // onset as the input dates it → the key on the UI thread
     int notes = 0, right = 0;
-    double cpu = 0.0, refCpu = 0.0; // % of one core: the input, and parec
+    double cpu = 0.0, refCpu = 0.0;            // % of one core: the input, and parec
+    double wakeups = 0.0, refWakeups = 0.0;    // voluntary context switches a second: the same
+    double fixedCpu = 0.0, fixedWakeups = 0.0; // parec with a fixed processing time as well
 };
+
+struct Usage {
+    double cpu = 0.0, wakeups = 0.0; // % of one core, wake-ups a second
+};
+
+// What `pid` takes over `seconds`, while `wait` waits them.
+template <typename Wait> Usage Measure(pid_t pid, double seconds, Wait wait) {
+    const double cpu = reliability::CpuSeconds(pid);
+    const long switches = reliability::VoluntarySwitches(pid);
+    wait();
+    return {(reliability::CpuSeconds(pid) - cpu) / seconds * 100.0,
+            double(reliability::VoluntarySwitches(pid) - switches) / seconds};
+}
+
+// parec recording the microphone's source with `extra` options, measured over `seconds`.
+Usage Parec(const e2e::DesktopSession& desktop, std::vector<std::string> extra, double seconds) {
+    std::vector<std::string> args = {
+        "parec",        "-d",           "mic.monitor",        "--latency-msec=10",
+        "--rate=48000", "--channels=1", "--format=float32le", "--raw"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    e2e::Process parec(args, desktop.Env());
+    sleep(2);
+    return Measure(parec.Pid(), seconds, [&] { usleep(static_cast<useconds_t>(seconds * 1e6)); });
+}
 
 // The microphone input on a private PulseAudio: notes played into its source one at a time,
 // each asked as played (the lowest, a middle and the highest note of each instrument); then
@@ -186,21 +217,20 @@ Live LiveInput(const fs::path& dir, double seconds) {
     WriteWav(noise, Noise(seconds + 10.0, -50.0, 5));
     e2e::Process feed({"paplay", "-d", "mic", "--latency-msec=10", noise.string()}, desktop.Env());
     Pump(2000);
-    const double from = reliability::CpuSeconds(getpid());
-    Pump(int(seconds * 1000));
-    live.cpu = (reliability::CpuSeconds(getpid()) - from) / seconds * 100.0;
+    const Usage mine = Measure(getpid(), seconds, [&] { Pump(int(seconds * 1000)); });
+    live.cpu = mine.cpu;
+    live.wakeups = mine.wakeups;
     const bool listened = mic.CurrentStatus() == practice::listen::MicInput::Status::Listening;
     mic.Stop();
     if (!listened)
         throw std::runtime_error("the microphone input stopped listening");
 
-    e2e::Process parec({"parec", "-d", "mic.monitor", "--latency-msec=10", "--rate=48000",
-                        "--channels=1", "--format=float32le", "--raw"},
-                       desktop.Env());
-    sleep(2);
-    const double refFrom = reliability::CpuSeconds(parec.Pid());
-    usleep(static_cast<useconds_t>(seconds * 1e6));
-    live.refCpu = (reliability::CpuSeconds(parec.Pid()) - refFrom) / seconds * 100.0;
+    const Usage parec = Parec(desktop, {}, seconds);
+    live.refCpu = parec.cpu;
+    live.refWakeups = parec.wakeups;
+    const Usage fixed = Parec(desktop, {"--process-time-msec=10"}, seconds);
+    live.fixedCpu = fixed.cpu;
+    live.fixedWakeups = fixed.wakeups;
     return live;
 }
 
@@ -259,10 +289,23 @@ int main(int argc, char** argv) {
             "(reference: live)");
         Row("CPU while listening, % of one core", Fmt("%.2f%%", live.cpu),
             Fmt("%.2f%%", live.refCpu), live.refCpu > 0 ? live.cpu / live.refCpu : -1, "<= 2 %");
+        Row("  wake-ups a second", Fmt("%.0f", live.wakeups), Fmt("%.0f", live.refWakeups),
+            live.refWakeups > 0 ? live.wakeups / live.refWakeups : -1, "(for information)");
+        Row("  parec --process-time-msec=10: CPU", Fmt("%.2f%%", live.fixedCpu),
+            Fmt("%.2f%%", live.refCpu), live.refCpu > 0 ? live.fixedCpu / live.refCpu : -1,
+            "(reference: parec)");
+        Row("  parec --process-time-msec=10: wake-ups", Fmt("%.0f", live.fixedWakeups),
+            Fmt("%.0f", live.refWakeups),
+            live.refWakeups > 0 ? live.fixedWakeups / live.refWakeups : -1, "(reference: parec)");
         std::printf("  (offline latency: true onset to the end of the hop that answered; its "
                     "reference: made tones, asked; live: %d of %d notes heard right, the reference "
                     "the offline figure; MIDI: %zu keys through a private JACK server)\n",
                     live.right, live.notes, midi.size());
+        std::printf("  onset to answer by instrument, asked as played (median / 90th percentile):");
+        for (const auto& [name, latency] : set.byInstrument)
+            std::printf(" %s %.0f / %.0f ms;", name.c_str(), Percentile(latency, 0.5),
+                        Percentile(latency, 0.9));
+        std::printf("\n");
         if (!set.misses.empty())
             std::printf("  (%s)\n", set.misses.c_str());
         return 0;
