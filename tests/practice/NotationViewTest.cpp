@@ -191,8 +191,9 @@ TEST_F(NotationViewTest, NoRoomForAccidentalsIsKeptWhenNoneAreChosen) {
     view->OnTimer(NOTE_TIMER_ID);
     RepaintNow();
     // The same staff with room for signs in front of its notes.
-    notation::Picture withSigns{notation::Clef::Treble,
-                                notation::DefaultRange(notation::Clef::Treble)};
+    notation::Picture withSigns;
+    withSigns.clef = notation::Clef::Treble;
+    withSigns.range = notation::DefaultRange(notation::Clef::Treble);
     withSigns.accidentals = true;
     const int textHeight = QFontMetrics(afx::DrawTextFont()).height();
     EXPECT_GT(Notation().LastLayout().space, notation::LayOut(size, withSigns, textHeight).space);
