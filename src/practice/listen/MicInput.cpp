@@ -320,10 +320,10 @@ struct MicInput::Link {
         auto* link = static_cast<Link*>(self);
         const void* data = nullptr;
         std::size_t bytes = 0;
+        ++link->pieces;
         while (pa_stream_readable_size(s) > 0 && pa_stream_peek(s, &data, &bytes) == 0) {
             if (bytes == 0)
                 break; // nothing after all
-            ++link->pieces;
             link->Feed(data, bytes);
             pa_stream_drop(s);
         }

@@ -54,8 +54,8 @@ public:
     Status CurrentStatus() const { return m_status; }
     // The source listened to, once known (the default's name after it was looked up).
     std::string SourceName() const;
-    // The pieces of sound the server handed over since Start(), for tests and benchmarks. The
-    // input reads them on a thread of its own named "solvaret-mic".
+    // The pieces of sound the server handed over since Start(), each as it reached the stream,
+    // for tests and benchmarks. The input reads them on a thread of its own, "solvaret-mic".
     std::int64_t PiecesRead() const;
 
     struct Link; // the event thread's side
