@@ -22,7 +22,8 @@ namespace {
 
 // How often a lost source or server is looked for again.
 constexpr pa_usec_t kRetryUsec = 1000 * 1000;
-// The server's fragment: what it hands over at a time (10 ms).
+// The fragment asked of the server (10 ms). A source hands over pieces of about its own block:
+// this, or less where another stream on the device asks a lower latency (2.5 ms and less).
 constexpr std::uint32_t kFragmentFrames = 480;
 // What the program's sound takes from its play call to the loudspeaker at most (the output
 // stream's latency after a new sound drops what the server held), added to a mute.
