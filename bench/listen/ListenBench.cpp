@@ -14,7 +14,9 @@
 // it one at a time, from the onset as the input dates it to the key's arrival on the UI thread
 // (the server's fragments, the tracker, the queue to the UI thread; not the repaint); then the
 // CPU of this process (user + system) while the input listens to noise for 20 s, against parec
-// recording the same source, and the wake-ups of both. The server's own work is in neither.
+// recording the same source, the wake-ups of both, and the pieces the server handed the input
+// (the input reads them in batches while the room is quiet). The server's own work is in
+// neither.
 #include "DesktopSession.h"
 #include "MicrophoneSink.h"
 #include "MidiKeys.h"
@@ -147,6 +149,7 @@ struct Live {
     int notes = 0, right = 0;
     double cpu = 0.0, refCpu = 0.0;            // % of one core: the input, and parec
     double wakeups = 0.0, refWakeups = 0.0;    // voluntary context switches a second: the same
+    double pieces = 0.0;                       // the server's pieces a second to the input
     double fixedCpu = 0.0, fixedWakeups = 0.0; // parec with a fixed processing time as well
 };
 
@@ -217,9 +220,11 @@ Live LiveInput(const fs::path& dir, double seconds) {
     WriteWav(noise, Noise(seconds + 10.0, -50.0, 5));
     e2e::Process feed({"paplay", "-d", "mic", "--latency-msec=10", noise.string()}, desktop.Env());
     Pump(2000);
+    const std::int64_t pieces = mic.PiecesRead();
     const Usage mine = Measure(getpid(), seconds, [&] { Pump(int(seconds * 1000)); });
     live.cpu = mine.cpu;
     live.wakeups = mine.wakeups;
+    live.pieces = double(mic.PiecesRead() - pieces) / seconds;
     const bool listened = mic.CurrentStatus() == practice::listen::MicInput::Status::Listening;
     mic.Stop();
     if (!listened)
@@ -291,6 +296,9 @@ int main(int argc, char** argv) {
             Fmt("%.2f%%", live.refCpu), live.refCpu > 0 ? live.cpu / live.refCpu : -1, "<= 2 %");
         Row("  wake-ups a second", Fmt("%.0f", live.wakeups), Fmt("%.0f", live.refWakeups),
             live.refWakeups > 0 ? live.wakeups / live.refWakeups : -1, "(for information)");
+        Row("  the server's pieces a second", Fmt("%.0f", live.pieces),
+            Fmt("%.0f", live.refWakeups), live.refWakeups > 0 ? live.pieces / live.refWakeups : -1,
+            "(reference: parec's wake-ups)");
         Row("  parec --process-time-msec=10: CPU", Fmt("%.2f%%", live.fixedCpu),
             Fmt("%.2f%%", live.refCpu), live.refCpu > 0 ? live.fixedCpu / live.refCpu : -1,
             "(reference: parec)");

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -278,6 +279,108 @@ TEST_F(ListenE2eTest, StopClosesTheSource) {
     EXPECT_EQ(mic->CurrentStatus(), Status::Stopped);
     EXPECT_TRUE(
         PumpUntil([&] { return lines(recording()) == before - 1; }, std::chrono::seconds(3)));
+}
+
+// The voluntary context switches of the input's event thread (its wake-ups); -1: not found.
+long InputWakeups() {
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name) || name != "solvaret-mic")
+            continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                return std::stol(line.substr(line.find(':') + 1));
+        }
+    }
+    return -1;
+}
+
+struct Wakeups {
+    long wakeups = 0;
+    std::int64_t pieces = 0;
+};
+
+// The input's wake-ups and the pieces it read over the next `ms`.
+Wakeups Over(const MicInput& mic, int ms) {
+    const long wakeups = InputWakeups();
+    const std::int64_t pieces = mic.PiecesRead();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(ms));
+    return {InputWakeups() - wakeups, mic.PiecesRead() - pieces};
+}
+
+// While the room is quiet the input reads the server's pieces in batches: far fewer wake-ups
+// than pieces. While a sound goes on it reads them as they come: many times more wake-ups.
+TEST_F(ListenE2eTest, TheInputWakesForBatchesWhileQuietAndForEachPieceWhileItSounds) {
+    std::vector<float> sound = listen_test::Silence(3.0);
+    listen_test::Append(sound, listen_test::Tone({.midi = 69.0, .seconds = 4.0}));
+    const fs::path file = desktop.Dir() / "quiet-then-tone.wav";
+    ASSERT_TRUE(listen_test::WriteWav(file, sound));
+    Listen();
+    ASSERT_TRUE(WaitFor(Status::Listening)) << Statuses();
+    ASSERT_GE(InputWakeups(), 0) << "no thread solvaret-mic";
+    PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+
+    const Wakeups quiet = Over(*mic, 2000);
+    // The tests' microphone hands over a piece every 2.5 ms.
+    ASSERT_GT(quiet.pieces, 400) << "the source delivered too little";
+    EXPECT_LT(quiet.wakeups * 4, quiet.pieces)
+        << quiet.wakeups << " wake-ups for " << quiet.pieces << " pieces";
+
+    Process player({"paplay", "-d", "mic", file.string()}, desktop.Env());
+    ASSERT_TRUE(PumpUntil([&] { return !heard.empty(); }, std::chrono::seconds(6)));
+    EXPECT_EQ(heard[0].key, 69);
+    const Wakeups sounding = Over(*mic, 2000);
+    ASSERT_GT(sounding.pieces, 400) << "the source delivered too little";
+    EXPECT_GT(sounding.wakeups, 4 * quiet.wakeups)
+        << sounding.wakeups << " wake-ups for " << sounding.pieces << " pieces";
+}
+
+// Two notes with a quiet spell between them, in which the input reads in batches: their onsets
+// as far apart as they were played, within a few ms.
+TEST_F(ListenE2eTest, OnsetsAfterAQuietSpellKeepTheirTimes) {
+    std::vector<float> sound = listen_test::Silence(0.5);
+    for (int key : {64, 64, 67}) {
+        listen_test::Append(sound, listen_test::Tone({.midi = double(key), .seconds = 0.5}));
+        listen_test::Append(sound, listen_test::Silence(2.5));
+    }
+    const fs::path file = desktop.Dir() / "spells.wav";
+    ASSERT_TRUE(listen_test::WriteWav(file, sound));
+    Listen();
+    ASSERT_TRUE(WaitFor(Status::Listening)) << Statuses();
+    mic->Expect(64);
+    Process player({"paplay", "-d", "mic", file.string()}, desktop.Env());
+    ASSERT_TRUE(PumpUntil([&] { return heard.size() == 2; }, std::chrono::seconds(8)))
+        << heard.size() << " heard";
+    mic->Expect(67);
+    ASSERT_TRUE(PumpUntil([&] { return heard.size() == 3; }, std::chrono::seconds(5)));
+    for (std::size_t i = 1; i < heard.size(); ++i) {
+        EXPECT_NEAR(double(heard[i].onsetMs - heard[i - 1].onsetMs), 3000.0, 5.0) << "note " << i;
+        // Answered as soon as a note out of quiet can be: well before a batch and the shortest
+        // answer's wait added up.
+        EXPECT_LT(heard[i].deliveredMs - heard[i].onsetMs, 300) << "note " << i;
+    }
+}
+
+// Stop while the input waits for its next batch: it returns at once, and the source is closed.
+TEST_F(ListenE2eTest, StopWhileWaitingForABatchClosesTheSourceAtOnce) {
+    const auto outputs = [&] {
+        const std::string s = desktop.Run({"pactl", "list", "short", "source-outputs"}).output;
+        return std::count(s.begin(), s.end(), '\n');
+    };
+    const auto before = outputs();
+    for (int delay : {500, 511, 523, 537}) {
+        Listen();
+        ASSERT_TRUE(WaitFor(Status::Listening)) << Statuses();
+        PumpUntil([] { return false; }, std::chrono::milliseconds(delay));
+        QElapsedTimer clock;
+        clock.start();
+        mic->Stop();
+        EXPECT_LT(clock.elapsed(), 100) << "Stop took " << clock.elapsed() << " ms";
+        EXPECT_EQ(mic->CurrentStatus(), Status::Stopped);
+        EXPECT_TRUE(PumpUntil([&] { return outputs() == before; }, std::chrono::seconds(1)));
+    }
 }
 
 } // namespace

@@ -9,15 +9,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
+
+#include <poll.h>
+#include <pthread.h>
 
 namespace practice::listen {
 namespace {
 
 // How often a lost source or server is looked for again.
 constexpr pa_usec_t kRetryUsec = 1000 * 1000;
-// The server's fragment: what it hands over at a time (10 ms).
+// The fragment asked of the server (10 ms). A source hands over pieces of about its own block:
+// this, or less where another stream on the device asks a lower latency (2.5 ms and less).
 constexpr std::uint32_t kFragmentFrames = 480;
 // What the program's sound takes from its play call to the loudspeaker at most (the output
 // stream's latency after a new sound drops what the server held), added to a mute.
@@ -30,6 +36,14 @@ constexpr double kAnchorJumpMs = 30.0;
 // otherwise the start rises at most this much a piece.
 constexpr double kAnchorGapMs = 200.0;
 constexpr double kAnchorRiseMs = 0.1;
+
+// While the tracker rests (the room's noise, under its gate), the server's pieces are left to
+// pile up in the socket and read together this long after the last read: a monitor or a
+// PipeWire source hands over a piece every 2 to 10 ms, and each wake-up costs more than the
+// tracker. Shorter than the shortest answer (the window half filled and the run of the key
+// asked, 53 ms), so that a note out of quiet is answered as soon as when every piece is read
+// at once: its first pieces are read at most this late, the rest as they come.
+constexpr auto kRestingBatch = std::chrono::milliseconds(30);
 
 double SteadyMsNow() {
     using namespace std::chrono;
@@ -54,15 +68,23 @@ const char* Describe(MicInput::Status status) {
     return "?";
 }
 
-// Everything on the event thread; the owner's calls lock its loop.
+// Everything on the event thread, which holds `lock` but while it waits; the owner's calls
+// take it.
 struct MicInput::Link {
     MicInput* owner = nullptr;
     unsigned generation = 0; // which Start() this link belongs to
     std::string wanted;      // the source asked for; empty: the default
     std::string name;        // the source listened to, once known
     mutable std::mutex nameLock;
-    pa_threaded_mainloop* loop = nullptr;
+    pa_mainloop* loop = nullptr;
     pa_mainloop_api* api = nullptr;
+    std::thread thread;
+    std::mutex lock;
+    std::unique_lock<std::mutex>* held = nullptr; // the event thread's hold of `lock`
+    std::condition_variable wake;                 // ends a wait for the next batch
+    bool woken = false;
+    std::chrono::steady_clock::time_point lastRead{};
+    std::atomic<std::int64_t> pieces{0};
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
     pa_time_event* retry = nullptr;
@@ -75,6 +97,54 @@ struct MicInput::Link {
     bool anchored = false;
     std::atomic<qint64> muteUntilMs{0};
     std::atomic<int> expected{0};
+
+    void Run() {
+        pthread_setname_np(pthread_self(), "solvaret-mic");
+        std::unique_lock hold(lock);
+        held = &hold;
+        while (pa_mainloop_iterate(loop, 1, nullptr) >= 0) {
+        }
+        held = nullptr;
+    }
+
+    // Ends the event thread (the owner holds `lock`).
+    void Quit() {
+        pa_mainloop_quit(loop, 0);
+        woken = true;
+        wake.notify_one();
+    }
+
+    static int OnPoll(pollfd* fds, unsigned long count, int timeoutMs, void* self) {
+        return static_cast<Link*>(self)->Poll(fds, count, timeoutMs);
+    }
+
+    // The loop's wait, `lock` released meanwhile. While the tracker rests, what is ready is the
+    // batch being read; once it is read, the next waits until kRestingBatch after the last read
+    // (the owner's calls and the loop's own wake-ups end the wait at once).
+    int Poll(pollfd* fds, unsigned long count, int timeoutMs) {
+        using Clock = std::chrono::steady_clock;
+        if (tracker && tracker->Resting()) {
+            const int ready = poll(fds, count, 0);
+            if (ready != 0)
+                return ready;
+            const Clock::time_point start = Clock::now();
+            Clock::time_point until = lastRead + kRestingBatch;
+            if (timeoutMs >= 0)
+                until = std::min(until, start + std::chrono::milliseconds(timeoutMs));
+            wake.wait_until(*held, until, [this] { return woken; });
+            if (timeoutMs >= 0) {
+                const auto waited =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+                timeoutMs = std::max(0, timeoutMs - int(waited.count()));
+            }
+        }
+        woken = false;
+        held->unlock();
+        const int ready = poll(fds, count, timeoutMs);
+        held->lock();
+        lastRead = Clock::now();
+        return ready;
+    }
 
     void Post(Status status) {
         QMetaObject::invokeMethod(
@@ -251,6 +321,7 @@ struct MicInput::Link {
         auto* link = static_cast<Link*>(self);
         const void* data = nullptr;
         std::size_t bytes = 0;
+        ++link->pieces;
         while (pa_stream_readable_size(s) > 0 && pa_stream_peek(s, &data, &bytes) == 0) {
             if (bytes == 0)
                 break; // nothing after all
@@ -321,21 +392,15 @@ void MicInput::Start(const std::string& source) {
     link->generation = ++m_generation;
     link->wanted = source;
     link->expected = m_expected;
-    link->loop = pa_threaded_mainloop_new();
+    link->loop = pa_mainloop_new();
     if (link->loop == nullptr) {
         Report(Status::ServerRefused, 0);
         return;
     }
-    link->api = pa_threaded_mainloop_get_api(link->loop);
-    pa_threaded_mainloop_lock(link->loop);
-    if (pa_threaded_mainloop_start(link->loop) < 0) {
-        pa_threaded_mainloop_unlock(link->loop);
-        pa_threaded_mainloop_free(link->loop);
-        Report(Status::ServerRefused, 0);
-        return;
-    }
-    link->Connect();
-    pa_threaded_mainloop_unlock(link->loop);
+    link->api = pa_mainloop_get_api(link->loop);
+    pa_mainloop_set_poll_func(link->loop, Link::OnPoll, link.get());
+    link->Connect(); // before the event thread runs: nothing else touches the link yet
+    link->thread = std::thread([l = link.get()] { l->Run(); });
     m_link = std::move(link);
 }
 
@@ -350,20 +415,23 @@ void MicInput::Close() {
     if (!m_link)
         return;
     Link& link = *m_link;
-    pa_threaded_mainloop_lock(link.loop);
-    if (link.retry != nullptr)
-        link.api->time_free(link.retry);
-    link.retry = nullptr;
-    link.DropStream();
-    if (link.context != nullptr) {
-        pa_context_set_state_callback(link.context, nullptr, nullptr);
-        pa_context_disconnect(link.context);
-        pa_context_unref(link.context);
-        link.context = nullptr;
+    {
+        std::lock_guard hold(link.lock);
+        if (link.retry != nullptr)
+            link.api->time_free(link.retry);
+        link.retry = nullptr;
+        link.DropStream();
+        if (link.context != nullptr) {
+            pa_context_set_state_callback(link.context, nullptr, nullptr);
+            pa_context_disconnect(link.context);
+            pa_context_unref(link.context);
+            link.context = nullptr;
+        }
+        link.Quit();
     }
-    pa_threaded_mainloop_unlock(link.loop);
-    pa_threaded_mainloop_stop(link.loop);
-    pa_threaded_mainloop_free(link.loop);
+    link.thread.join();
+    link.tracker.reset();
+    pa_mainloop_free(link.loop);
     m_link.reset();
 }
 
@@ -376,6 +444,10 @@ void MicInput::Expect(int key) {
     m_expected = key;
     if (m_link)
         m_link->expected = key;
+}
+
+std::int64_t MicInput::PiecesRead() const {
+    return m_link ? m_link->pieces.load() : 0;
 }
 
 std::string MicInput::SourceName() const {

@@ -1,7 +1,9 @@
 // A microphone as an answer source: the sound server's default source, or a named one, through
 // PulseAudio's asynchronous API (PipeWire serves it too, through pipewire-pulse), heard by a
 // PitchTracker on the client's own event thread. Nothing here waits for the server: Start()
-// and Stop() return at once, and what the server says comes back as a status.
+// and Stop() return at once, and what the server says comes back as a status. While the room is
+// quiet (the tracker rests) that thread reads the server's pieces in batches, a few wake-ups a
+// second where the server hands over hundreds; once the sound rises it reads each as it comes.
 //
 // The source is opened only between Start() and Stop(). The source listened to is the one
 // named, or the server's default when Start() is called; when it goes away (a microphone
@@ -16,6 +18,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +54,9 @@ public:
     Status CurrentStatus() const { return m_status; }
     // The source listened to, once known (the default's name after it was looked up).
     std::string SourceName() const;
+    // The pieces of sound the server handed over since Start(), each as it reached the stream,
+    // for tests and benchmarks. The input reads them on a thread of its own, "solvaret-mic".
+    std::int64_t PiecesRead() const;
 
     struct Link; // the event thread's side
 

@@ -64,6 +64,9 @@ public:
     // The noise floor and the gate now, in dB of full scale (RMS over one hop).
     double NoiseFloorDb() const;
     double GateDb() const;
+    // The detectors rest: the last hop lay within 6 dB of the noise floor (the room's own
+    // noise) and no sound waits for its pitch, so nothing can answer before the level rises.
+    bool Resting() const { return m_state != State::Waiting && m_analysedTo < m_hopStart; }
 
     static double FramesToMs(std::int64_t frames) { return frames * 1000.0 / kSampleRate; }
     static std::int64_t MsToFrames(double ms) {
