@@ -28,6 +28,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -77,9 +78,11 @@ private:
     std::int64_t OnsetBefore(std::int64_t crossingHopStart) const;
     double LowestLevelBefore(std::int64_t frame) const;
     static bool Steady(const std::deque<float>& pitch);
-    static bool Close(const std::deque<float>& pitch);
-    double Likeness(double period) const;
+    static bool Close(const std::deque<float>& pitch, float spread);
+    double Alike(std::int64_t lag, std::int64_t frames) const;
+    double AlikeAbout(double lag, std::int64_t frames) const;
     bool NotAnOctaveOff(int key) const;
+    std::optional<float> KeyPitch(int key) const;
     void Begin(std::int64_t onsetFrame);
     void CatchUp();
 
@@ -105,6 +108,7 @@ private:
     int m_run = 0;                  // hops of m_key in a row
     std::deque<float> m_runPitch;   // the pitch over the last of them
     std::deque<float> m_askedPitch; // the pitch of the key asked over the last hops
+    std::deque<float> m_keyPitch;   // ... on its own period
     int m_expected = 0;             // the key asked
     int m_lastKey = 0;              // the key answered while the sound lasts
     std::int64_t m_quietSince = -1; // the first frame under the gate, while it stays so
