@@ -58,7 +58,7 @@ constexpr double kKeyLikeness = 0.93;
 // much, and by kKeyHigherBy at least, at a half, a third or a fifth of it (else the note is
 // higher); at twice the period they do not gain more than half of it, nor more than
 // kKeyLowerBy (else it is an octave lower).
-constexpr double kKeyHigherBy = 0.1, kKeyLowerBy = 0.005;
+constexpr double kKeyHigherBy = 0.1, kKeyLowerBy = 0.02;
 
 double KeyHz(int key) {
     return 440.0 * std::pow(2.0, (key - 69) / 12.0);
