@@ -43,10 +43,10 @@ constexpr int kSpeechHops = 10;
 constexpr std::int64_t kLikeFrames = 1024;
 constexpr double kOwnLikeness = 0.6, kHalfBelow = 0.2, kTwiceAbove = 0.05;
 // The key asked is also heard on its own period over a window sized to it (KeyPitch): kKeyPeriods
-// of its periods, at least kKeyMinFrames, at most a window, which fills within a few ms for a
-// high note where YIN's window takes 21 ms. There kKeyHops in a row (27 ms; kKeySpeechHops,
-// 64 ms, where a speaking voice lies) within kKeySpread of each other answer, their frames
-// alike to those a period before by kKeyLikeness at least; the period is sought within
+// of its periods, at least kKeyMinFrames, at most a window, which with the period before it
+// fills in 9 to 15 ms from 4C up, where YIN's window takes 21 ms. There kKeyHops in a row (27 ms;
+// kKeySpeechHops, 64 ms, where a speaking voice lies) within kKeySpread of each other answer, their
+// frames alike to those a period before by kKeyLikeness at least; the period is sought within
 // kKeySearch semitones of the key's.
 constexpr double kKeyPeriods = 3.0;
 constexpr std::int64_t kKeyMinFrames = 384;
@@ -54,10 +54,11 @@ constexpr double kKeySearch = 0.5;
 constexpr int kKeyHops = 5, kKeySpeechHops = 12;
 constexpr float kKeySpread = 0.12f;
 constexpr double kKeyLikeness = 0.93;
-// Not an octave off there: what the frames miss at the period, they miss more than twice as
-// much, and by kKeyHigherBy at least, at a half, a third or a fifth of it (else the note is
-// higher); at twice the period they do not gain more than half of it, nor more than
-// kKeyLowerBy (else it is an octave lower).
+// Not an octave off there: at a half, a third or a fifth of the period the frames are less alike
+// by what they miss at the period, and by kKeyHigherBy at least (else the note is higher); at
+// twice the period they gain no more than half of what they miss, or kKeyLowerBy where that is
+// more: a bright sound whose period falls between frames loses about that much (else the note
+// is an octave lower).
 constexpr double kKeyHigherBy = 0.1, kKeyLowerBy = 0.02;
 
 double KeyHz(int key) {
