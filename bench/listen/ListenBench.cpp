@@ -250,8 +250,11 @@ int main(int argc, char** argv) {
         const int heardAsAsked = HeardAsAsked(dir);
         const auto made = MadeToneLatency();
         const std::size_t room = RoomAnswers(RoomSound(60.0, dir / "speech"));
-        const Live live = LiveInput(dir, 20.0);
-        const std::vector<double> midi = listen_bench::MidiKeyLatency(30);
+        // --offline: the tracker's figures only, without a sound server or a JACK server.
+        const bool offline = argc > 1 && std::string(argv[1]) == "--offline";
+        const Live live = offline ? Live{} : LiveInput(dir, 20.0);
+        const std::vector<double> midi =
+            offline ? std::vector<double>{} : listen_bench::MidiKeyLatency(30);
 
         std::printf("listen: pitch tracker over %d rendered notes (5 instruments, 2 levels), each "
                     "asked as played; the input live; CPU vs parec on the same source\n",
@@ -279,36 +282,42 @@ int main(int argc, char** argv) {
             "(for information)");
         Row("  nothing asked, 90th percentile", Fmt("%.1fms", Percentile(unasked.latency, 0.9)),
             Fmt("%.1fms", refP90), Percentile(unasked.latency, 0.9) / refP90, "(for information)");
-        Row("live: onset to key on the UI thread, med",
-            Fmt("%.1fms", Percentile(live.latency, 0.5)), Fmt("%.1fms", median),
-            Percentile(live.latency, 0.5) / median, "(input + queue)");
-        Row("live: onset to key on the UI thread, p90",
-            Fmt("%.1fms", Percentile(live.latency, 0.9)), Fmt("%.1fms", p90),
-            Percentile(live.latency, 0.9) / p90, "(input + queue)");
-        const double midiMedian = Percentile(midi, 0.5), midiP90 = Percentile(midi, 0.9);
-        Row("MIDI: key to key on the UI thread, median", Fmt("%.1fms", midiMedian),
-            Fmt("%.1fms", Percentile(live.latency, 0.5)),
-            midiMedian / Percentile(live.latency, 0.5), "(reference: live)");
-        Row("MIDI: key to key on the UI thread, p90", Fmt("%.1fms", midiP90),
-            Fmt("%.1fms", Percentile(live.latency, 0.9)), midiP90 / Percentile(live.latency, 0.9),
-            "(reference: live)");
-        Row("CPU while listening, % of one core", Fmt("%.2f%%", live.cpu),
-            Fmt("%.2f%%", live.refCpu), live.refCpu > 0 ? live.cpu / live.refCpu : -1, "<= 2 %");
-        Row("  wake-ups a second", Fmt("%.0f", live.wakeups), Fmt("%.0f", live.refWakeups),
-            live.refWakeups > 0 ? live.wakeups / live.refWakeups : -1, "(for information)");
-        Row("  the server's pieces a second", Fmt("%.0f", live.pieces),
-            Fmt("%.0f", live.refWakeups), live.refWakeups > 0 ? live.pieces / live.refWakeups : -1,
-            "(reference: parec's wake-ups)");
-        Row("  parec --process-time-msec=10: CPU", Fmt("%.2f%%", live.fixedCpu),
-            Fmt("%.2f%%", live.refCpu), live.refCpu > 0 ? live.fixedCpu / live.refCpu : -1,
-            "(reference: parec)");
-        Row("  parec --process-time-msec=10: wake-ups", Fmt("%.0f", live.fixedWakeups),
-            Fmt("%.0f", live.refWakeups),
-            live.refWakeups > 0 ? live.fixedWakeups / live.refWakeups : -1, "(reference: parec)");
-        std::printf("  (offline latency: true onset to the end of the hop that answered; its "
-                    "reference: made tones, asked; live: %d of %d notes heard right, the reference "
-                    "the offline figure; MIDI: %zu keys through a private JACK server)\n",
-                    live.right, live.notes, midi.size());
+        if (!offline) {
+            Row("live: onset to key on the UI thread, med",
+                Fmt("%.1fms", Percentile(live.latency, 0.5)), Fmt("%.1fms", median),
+                Percentile(live.latency, 0.5) / median, "(input + queue)");
+            Row("live: onset to key on the UI thread, p90",
+                Fmt("%.1fms", Percentile(live.latency, 0.9)), Fmt("%.1fms", p90),
+                Percentile(live.latency, 0.9) / p90, "(input + queue)");
+            const double midiMedian = Percentile(midi, 0.5), midiP90 = Percentile(midi, 0.9);
+            Row("MIDI: key to key on the UI thread, median", Fmt("%.1fms", midiMedian),
+                Fmt("%.1fms", Percentile(live.latency, 0.5)),
+                midiMedian / Percentile(live.latency, 0.5), "(reference: live)");
+            Row("MIDI: key to key on the UI thread, p90", Fmt("%.1fms", midiP90),
+                Fmt("%.1fms", Percentile(live.latency, 0.9)),
+                midiP90 / Percentile(live.latency, 0.9), "(reference: live)");
+            Row("CPU while listening, % of one core", Fmt("%.2f%%", live.cpu),
+                Fmt("%.2f%%", live.refCpu), live.refCpu > 0 ? live.cpu / live.refCpu : -1,
+                "<= 2 %");
+            Row("  wake-ups a second", Fmt("%.0f", live.wakeups), Fmt("%.0f", live.refWakeups),
+                live.refWakeups > 0 ? live.wakeups / live.refWakeups : -1, "(for information)");
+            Row("  the server's pieces a second", Fmt("%.0f", live.pieces),
+                Fmt("%.0f", live.refWakeups),
+                live.refWakeups > 0 ? live.pieces / live.refWakeups : -1,
+                "(reference: parec's wake-ups)");
+            Row("  parec --process-time-msec=10: CPU", Fmt("%.2f%%", live.fixedCpu),
+                Fmt("%.2f%%", live.refCpu), live.refCpu > 0 ? live.fixedCpu / live.refCpu : -1,
+                "(reference: parec)");
+            Row("  parec --process-time-msec=10: wake-ups", Fmt("%.0f", live.fixedWakeups),
+                Fmt("%.0f", live.refWakeups),
+                live.refWakeups > 0 ? live.fixedWakeups / live.refWakeups : -1,
+                "(reference: parec)");
+            std::printf(
+                "  (offline latency: true onset to the end of the hop that answered; its "
+                "reference: made tones, asked; live: %d of %d notes heard right, the reference "
+                "the offline figure; MIDI: %zu keys through a private JACK server)\n",
+                live.right, live.notes, midi.size());
+        }
         std::printf("  onset to answer by instrument, asked as played (median / 90th percentile):");
         for (const auto& [name, latency] : set.byInstrument)
             std::printf(" %s %.0f / %.0f ms;", name.c_str(), Percentile(latency, 0.5),

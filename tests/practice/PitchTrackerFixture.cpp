@@ -38,7 +38,8 @@ std::vector<float> Tone(const ToneSpec& spec) {
     double phase = 0.0; // in cycles
     for (std::size_t i = 0; i < frames; ++i) {
         const double t = double(i) / kRate;
-        const double bend = spec.vibrato * std::sin(2.0 * std::numbers::pi * 5.5 * t);
+        const double bend =
+            spec.vibrato * std::sin(2.0 * std::numbers::pi * 5.5 * t) + spec.glide * t;
         phase += base * std::pow(2.0, bend / 12.0) / kRate;
         const double cycle = phase - std::floor(phase);
         const double wave =

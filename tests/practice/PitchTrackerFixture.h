@@ -27,6 +27,7 @@ struct ToneSpec {
     double seconds = 0.8;
     double rmsDb = -20.0;   // level of the tone, dB of full scale
     double vibrato = 0.0;   // depth in semitones either way, at 5.5 Hz
+    double glide = 0.0;     // semitones a second, from `midi` at the first frame
     double attackMs = 10.0; // linear rise
 };
 // A tone from its first frame on (no leading silence).

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -141,6 +142,87 @@ TEST(PitchTrackerTest, TheKeyAskedIsHeardSoonerAndNoOtherIs) {
             }
         }
     }
+}
+
+// The key asked is heard on its own period, over a window of three of its periods (at least
+// 384 frames) and the period before it, then five hops (twelve where a speaking voice lies):
+// soon after the window fills, where YIN's window needs 1024 frames of the new sound first.
+// The made sawtooth aliases above 5G (its harmonics fold back, out of tune): there only sines.
+TEST(PitchTrackerTest, TheKeyAskedIsHeardOnItsOwnPeriodAcrossTheRange) {
+    std::vector<std::string> failures;
+    for (int key : NaturalKeys()) {
+        const double hz = 440.0 * std::pow(2.0, (key - 69) / 12.0);
+        const double period = kRate / hz;
+        const double fill = std::max(3.0 * period, 384.0) + period;
+        const int hops = hz >= 80.0 && hz <= 300.0 ? 12 : 5;
+        // The hop the window fills in, the run, and one hop of the tone's attack.
+        const double withinMs =
+            PitchTracker::FramesToMs(std::int64_t(fill) + (hops + 2) * PitchTracker::kHop);
+        for (Wave wave : {Wave::Sine, Wave::Sawtooth}) {
+            if (wave == Wave::Sawtooth && key > 79)
+                continue;
+            std::vector<float> sound = Silence(0.5);
+            Append(sound, Tone({.wave = wave, .midi = double(key), .seconds = 0.5}));
+            Append(sound, Silence(0.5));
+            const std::string what = KeyName(key) + (wave == Wave::Sine ? " sine" : " saw");
+            const auto answers = Track(sound, 480, 0, {{0, key}});
+            if (answers.size() != 1 || answers[0].midiKey != key) {
+                failures.push_back(what + ": not heard as itself");
+                continue;
+            }
+            const double ms = PitchTracker::FramesToMs(answers[0].heardFrame - kRate / 2);
+            if (ms > withinMs)
+                failures.push_back(what + ": " + std::to_string(ms) + " ms, not within " +
+                                   std::to_string(withinMs));
+        }
+    }
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+}
+
+// A note whose period divides the key's (an octave, a twelfth, two octaves above it, two
+// octaves and a third) or is twice it repeats with the key's period too: none is heard as the
+// key asked, only as itself after the long run. Nor a semitone either way.
+TEST(PitchTrackerTest, NotesThatRepeatWithTheKeysPeriodAreNotHeardAsIt) {
+    std::vector<std::string> failures;
+    for (int key : {40, 48, 55, 60, 64}) {
+        for (int played : {key - 12, key - 1, key + 1, key + 12, key + 19, key + 24, key + 28}) {
+            if (played < 36)
+                continue; // below the drill's notes
+            for (Wave wave : {Wave::Sine, Wave::Sawtooth}) {
+                std::vector<float> sound = Silence(0.5);
+                Append(sound, Tone({.wave = wave, .midi = double(played)}));
+                Append(sound, Silence(0.5));
+                const std::string what = KeyName(played) + (wave == Wave::Sine ? " sine" : " saw") +
+                                         " asked " + KeyName(key);
+                const auto answers = Track(sound, 480, 0, {{0, key}});
+                if (answers.size() != 1 || answers[0].midiKey != played)
+                    failures.push_back(what + ": not heard as itself");
+                else if (PitchTracker::FramesToMs(answers[0].heardFrame - kRate / 2) < 100.0)
+                    failures.push_back(what + ": heard before the long run");
+            }
+        }
+    }
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+}
+
+// A voice sliding through the key asked (a semitone in 80 ms, as speech and a singer's scoop
+// do) passes it within 5 cents for less than 1 ms of each hop's window: it is not the key asked.
+TEST(PitchTrackerTest, AGlideThroughTheKeyAskedIsNotIt) {
+    std::vector<std::string> failures;
+    for (int key : {43, 57, 67, 79}) {
+        for (double glide : {-12.5, 12.5}) {
+            std::vector<float> sound = Silence(0.5);
+            Append(sound, Tone({.wave = Wave::Sawtooth,
+                                .midi = key - glide * 0.2,
+                                .seconds = 0.4,
+                                .glide = glide}));
+            Append(sound, Silence(0.5));
+            for (const auto& a : Track(sound, 480, 0, {{0, key}}))
+                if (a.midiKey == key)
+                    failures.push_back(KeyName(key) + (glide > 0 ? " up" : " down"));
+        }
+    }
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
 }
 
 // Resting under the gate, the detectors miss what they do not need; after a long rest an attack

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace practice::listen {
 namespace {
@@ -41,13 +42,37 @@ constexpr int kSpeechHops = 10;
 // (else it is an octave lower).
 constexpr std::int64_t kLikeFrames = 1024;
 constexpr double kOwnLikeness = 0.6, kHalfBelow = 0.2, kTwiceAbove = 0.05;
+// The key asked is also heard on its own period over a window sized to it (KeyPitch): kKeyPeriods
+// of its periods, at least kKeyMinFrames, at most a window, which with the period before it
+// fills in 9 to 15 ms from 4C up, where YIN's window takes 21 ms. There kKeyHops in a row (27 ms;
+// kKeySpeechHops, 64 ms, where a speaking voice lies) within kKeySpread of each other answer, their
+// frames alike to those a period before by kKeyLikeness at least; the period is sought within
+// kKeySearch semitones of the key's.
+constexpr double kKeyPeriods = 3.0;
+constexpr std::int64_t kKeyMinFrames = 384;
+constexpr double kKeySearch = 0.5;
+constexpr int kKeyHops = 5, kKeySpeechHops = 12;
+constexpr float kKeySpread = 0.12f;
+constexpr double kKeyLikeness = 0.93;
+// Not an octave off there: at a half, a third or a fifth of the period the frames are less alike
+// by what they miss at the period, and by kKeyHigherBy at least (else the note is higher); at
+// twice the period they gain no more than half of what they miss, or kKeyLowerBy where that is
+// more: a bright sound whose period falls between frames loses about that much (else the note
+// is an octave lower).
+constexpr double kKeyHigherBy = 0.1, kKeyLowerBy = 0.02;
 
 double KeyHz(int key) {
     return 440.0 * std::pow(2.0, (key - 69) / 12.0);
 }
-int AskedHops(int key) {
+bool Speech(int key) {
     const double hz = KeyHz(key);
-    return hz >= kSpeechLowHz && hz <= kSpeechHighHz ? kSpeechHops : kAskedHops;
+    return hz >= kSpeechLowHz && hz <= kSpeechHighHz;
+}
+int AskedHops(int key) {
+    return Speech(key) ? kSpeechHops : kAskedHops;
+}
+int KeyHops(int key) {
+    return Speech(key) ? kKeySpeechHops : kKeyHops;
 }
 // YIN's threshold: the first dip of its difference function below it is the period. Lower
 // than aubio's 0.15, which took a period twice too long for some flute and violin notes.
@@ -146,6 +171,7 @@ void PitchTracker::Expect(int key) {
         return;
     m_expected = key;
     m_askedPitch.clear();
+    m_keyPitch.clear();
 }
 
 void PitchTracker::MuteUntil(std::int64_t frame) {
@@ -239,7 +265,6 @@ void PitchTracker::Hop() {
     // quiet: YIN does not weigh by level) before its pitch counts.
     const bool filled = m_fed - m_onsetFrame >= kWindow / 2;
     const float confidence = midi > 0.0f ? aubio_pitch_get_confidence(a.pitch) : 0.0f;
-    const int key = static_cast<int>(std::lround(midi));
     // The short run of the key asked: YIN's confidence grows as the window fills with the new
     // sound, and a pitch that holds within kAskedSpread counts before it is high.
     if (above && filled && m_expected != 0 && std::abs(midi - float(m_expected)) <= kAskedOff &&
@@ -250,7 +275,19 @@ void PitchTracker::Hop() {
     } else {
         m_askedPitch.clear();
     }
-    const bool asked = std::ssize(m_askedPitch) >= AskedHops(m_expected) && Close(m_askedPitch);
+    const std::optional<float> own =
+        above && m_expected != 0 ? KeyPitch(m_expected) : std::optional<float>{};
+    if (own) {
+        m_keyPitch.push_back(*own);
+        if (std::ssize(m_keyPitch) > KeyHops(m_expected))
+            m_keyPitch.pop_front();
+    } else {
+        m_keyPitch.clear();
+    }
+    const bool asked =
+        (std::ssize(m_askedPitch) >= AskedHops(m_expected) && Close(m_askedPitch, kAskedSpread)) ||
+        (std::ssize(m_keyPitch) >= KeyHops(m_expected) && Close(m_keyPitch, kKeySpread));
+    const int key = asked ? m_expected : static_cast<int>(std::lround(midi));
     if (!asked && (!above || !pitched || !filled)) {
         m_run = 0;
         return;
@@ -271,6 +308,7 @@ void PitchTracker::Hop() {
         m_state = State::Answered;
         m_lastKey = m_key;
         m_askedPitch.clear();
+        m_keyPitch.clear();
         if (m_onAnswer)
             m_onAnswer(Answer{m_key, m_onsetFrame, m_fed});
     }
@@ -307,26 +345,30 @@ void PitchTracker::Begin(std::int64_t onsetFrame) {
     m_run = 0;
     m_key = 0;
     m_askedPitch.clear();
+    m_keyPitch.clear();
 }
 
-// How alike the last kLikeFrames are to those `period` frames before them (1 at most): the
-// best of the whole lags about it, for a period that falls between frames.
-double PitchTracker::Likeness(double period) const {
+// How alike the last `frames` frames are to those `lag` frames before them: their normalised
+// correlation, 1 at most; 0 where either holds nothing.
+double PitchTracker::Alike(std::int64_t lag, std::int64_t frames) const {
     const auto at = [&](std::int64_t frame) {
         return frame < 0 ? 0.0 : double(m_history[static_cast<std::size_t>(frame % kHistory)]);
     };
-    double best = -1.0;
-    for (auto lag = std::int64_t(std::lround(period)) - 1; lag <= std::lround(period) + 1; ++lag) {
-        double xy = 0.0, xx = 0.0, yy = 0.0;
-        for (std::int64_t n = m_fed - kLikeFrames; n < m_fed; ++n) {
-            const double x = at(n), y = at(n - lag);
-            xy += x * y;
-            xx += x * x;
-            yy += y * y;
-        }
-        if (xx > 0.0 && yy > 0.0)
-            best = std::max(best, xy / std::sqrt(xx * yy));
+    double xy = 0.0, xx = 0.0, yy = 0.0;
+    for (std::int64_t n = m_fed - frames; n < m_fed; ++n) {
+        const double x = at(n), y = at(n - lag);
+        xy += x * y;
+        xx += x * x;
+        yy += y * y;
     }
+    return xx > 0.0 && yy > 0.0 ? xy / std::sqrt(xx * yy) : 0.0;
+}
+
+// The same at the best of the whole lags about `lag`, for a period that falls between frames.
+double PitchTracker::AlikeAbout(double lag, std::int64_t frames) const {
+    double best = -1.0;
+    for (auto whole = std::lround(lag) - 1; whole <= std::lround(lag) + 1; ++whole)
+        best = std::max(best, Alike(whole, frames));
     return best;
 }
 
@@ -334,15 +376,55 @@ double PitchTracker::Likeness(double period) const {
 // YIN takes another octave for some hops of an attack.
 bool PitchTracker::NotAnOctaveOff(int key) const {
     const double period = kSampleRate / KeyHz(key);
-    const double own = Likeness(period);
-    return own >= kOwnLikeness && Likeness(period / 2) < own - kHalfBelow &&
-           Likeness(2 * period) < own + kTwiceAbove;
+    const double own = AlikeAbout(period, kLikeFrames);
+    return own >= kOwnLikeness && AlikeAbout(period / 2, kLikeFrames) < own - kHalfBelow &&
+           AlikeAbout(2 * period, kLikeFrames) < own + kTwiceAbove;
 }
 
-// Whether the pitch lies within kAskedSpread.
-bool PitchTracker::Close(const std::deque<float>& pitch) {
+// The pitch of `key` in the last frames, in MIDI keys, when they repeat with about its period
+// (see kKeyPeriods): the lag next to its period where they are most alike, refined between
+// frames by a parabola. None when that lag lies beyond kKeySearch (another key), when they are
+// not alike enough, or when they are an octave off (see kKeyHigherBy). The window and the
+// period before it must lie after the onset: YIN does not weigh by level, nor does this.
+std::optional<float> PitchTracker::KeyPitch(int key) const {
+    const double period = kSampleRate / KeyHz(key);
+    const auto frames =
+        std::clamp<std::int64_t>(std::lround(kKeyPeriods * period), kKeyMinFrames, kWindow);
+    if (m_fed - m_onsetFrame < frames + std::lround(period))
+        return std::nullopt;
+    const auto lowest = std::int64_t(std::ceil(period * std::pow(2.0, -kKeySearch / 12.0)));
+    const auto highest = std::int64_t(std::floor(period * std::pow(2.0, kKeySearch / 12.0)));
+    std::int64_t lag = std::lround(period);
+    double here = Alike(lag, frames), below = Alike(lag - 1, frames),
+           above = Alike(lag + 1, frames);
+    // Up the slope to the peak, within the search.
+    while (below > here || above > here) {
+        const int step = below > above ? -1 : 1;
+        lag += step;
+        if (lag < lowest || lag > highest)
+            return std::nullopt;
+        (step < 0 ? above : below) = here;
+        here = step < 0 ? below : above;
+        (step < 0 ? below : above) = Alike(lag + step, frames);
+    }
+    if (here < kKeyLikeness)
+        return std::nullopt;
+    const double curve = below - 2.0 * here + above;
+    const double exact = double(lag) + (curve < 0.0 ? 0.5 * (below - above) / curve : 0.0);
+    const double missed = 1.0 - here;
+    for (int part : {2, 3, 5})
+        if (here - AlikeAbout(exact / part, frames) < std::max(kKeyHigherBy, missed))
+            return std::nullopt;
+    if (AlikeAbout(2.0 * exact, frames) - here > std::max(kKeyLowerBy, missed / 2))
+        return std::nullopt;
+    const auto pitch = float(key + 12.0 * std::log2(period / exact));
+    return std::abs(pitch - float(key)) <= kAskedOff ? std::optional<float>(pitch) : std::nullopt;
+}
+
+// Whether the pitch lies within `spread`.
+bool PitchTracker::Close(const std::deque<float>& pitch, float spread) {
     const auto [low, high] = std::minmax_element(pitch.begin(), pitch.end());
-    return *high - *low <= kAskedSpread;
+    return *high - *low <= spread;
 }
 
 // Whether the pitch of the run holds (see kSteadySpread).

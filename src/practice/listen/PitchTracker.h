@@ -14,10 +14,18 @@
 // something sounds already, an attack aubio reports that stands 10 dB above the level before
 // it (a new note over the tail of the last). The answer is the MIDI key that the pitch rounds to
 // over 20 hops in a row (107 ms) above the gate with a confident pitch, steady or swinging as a
-// vibrato does; the key asked of the learner (Expect) over 6 hops (32 ms; 10 hops where a
-// speaking voice lies) held within 5 cents, with the sound repeating at that key's period and
-// not an octave off. Reported once per note, with the onset's frame. The gate follows the room: it
-// lies 10 dB above the noise floor, the lowest level of the last two seconds' unpitched hops.
+// vibrato does. The key asked of the learner (Expect) is heard sooner, in either of two ways:
+// YIN's pitch over 6 hops (32 ms; 10 hops where a speaking voice lies) held within 5 cents, once
+// the window holds 1024 frames of the new sound, with the sound repeating at that key's period
+// and not an octave off; or the key's own period over a window sized to it: three periods, at
+// least 384 frames, at most 2048, after the onset with the period before them. There the lag
+// within half a semitone of the period where the sound is most alike to itself (normalised
+// correlation), refined by a parabola, gives the pitch; the sound must be as alike at it as
+// 0.93 and less alike at a half, a third and a fifth of it, and not more at twice it; 5 hops of
+// it (27 ms; 12 hops, 64 ms, where a speaking voice lies) within 0.12 semitone answer. A high
+// note (4C and up) fills that window in 9 to 15 ms. Reported once per note, with the onset's frame.
+// The gate follows the room: it lies 10 dB above the noise floor, the lowest level of the last two
+// seconds' unpitched hops.
 //
 // MuteUntil(frame) keeps onsets before that frame from counting: the program's own note and its
 // tail. The tracker gives the pitch as heard; whether another octave counts is the judge's.
@@ -28,6 +36,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -80,9 +89,11 @@ private:
     std::int64_t OnsetBefore(std::int64_t crossingHopStart) const;
     double LowestLevelBefore(std::int64_t frame) const;
     static bool Steady(const std::deque<float>& pitch);
-    static bool Close(const std::deque<float>& pitch);
-    double Likeness(double period) const;
+    static bool Close(const std::deque<float>& pitch, float spread);
+    double Alike(std::int64_t lag, std::int64_t frames) const;
+    double AlikeAbout(double lag, std::int64_t frames) const;
     bool NotAnOctaveOff(int key) const;
+    std::optional<float> KeyPitch(int key) const;
     void Begin(std::int64_t onsetFrame);
     void CatchUp();
 
@@ -108,6 +119,7 @@ private:
     int m_run = 0;                  // hops of m_key in a row
     std::deque<float> m_runPitch;   // the pitch over the last of them
     std::deque<float> m_askedPitch; // the pitch of the key asked over the last hops
+    std::deque<float> m_keyPitch;   // ... on its own period
     int m_expected = 0;             // the key asked
     int m_lastKey = 0;              // the key answered while the sound lasts
     std::int64_t m_quietSince = -1; // the first frame under the gate, while it stays so
