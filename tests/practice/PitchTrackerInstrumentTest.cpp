@@ -119,3 +119,53 @@ INSTANTIATE_TEST_SUITE_P(Rendered, AskedInstrumentTest,
 
 } // namespace
 } // namespace listen_test
+
+namespace listen_test {
+namespace {
+
+// The onset of a note does not hang on where the tracker's hops fall: the same three notes (an
+// instrument's lowest, middle and highest, as the live test plays them) fed from 16 places
+// within a hop are dated alike, and near where each sound begins, so that notes played 2 s
+// apart are heard 2 s apart.
+class OnsetPlaceTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OnsetPlaceTest, OnsetsDoNotHangOnWhereTheHopsFall) {
+    const Instrument* instrument = nullptr;
+    for (const Instrument& i : Instruments())
+        if (std::string(i.name) == GetParam())
+            instrument = &i;
+    ASSERT_NE(instrument, nullptr);
+    const auto all = NaturalKeys(instrument->lowest, instrument->highest);
+    const Sequence sequence{.keys = {all.front(), all[all.size() / 2], all.back()}};
+    const std::vector<float> sound = Render(*instrument, sequence, RenderDir());
+    ASSERT_FALSE(sound.empty()) << "fluidsynth did not render " << GetParam();
+    const auto onsets = SoundingOnsets(sound, sequence);
+    std::vector<double> lowest(sequence.keys.size(), 1e9), highest(sequence.keys.size(), -1e9);
+    for (int place = 0; place < PitchTracker::kHop; place += 16) {
+        std::vector<float> shifted(std::size_t(place), 0.0f);
+        shifted.insert(shifted.end(), sound.begin(), sound.end());
+        Asked asked = AskedKeys(sequence);
+        std::vector<std::int64_t> truth = onsets;
+        for (auto& [frame, key] : asked)
+            frame += place;
+        for (std::int64_t& frame : truth)
+            frame += place;
+        const Score score = Judge(sequence.keys, truth, Track(shifted, 480, 0, asked));
+        ASSERT_EQ(score.right, score.notes)
+            << "place " << place << ": " << ::testing::PrintToString(score.failures);
+        for (std::size_t i = 0; i < score.onsetErrorMs.size(); ++i) {
+            // A bowed note's soft start lies a little before its sound reaches -60 dB.
+            EXPECT_GE(score.onsetErrorMs[i], -12.0) << "place " << place << " note " << i;
+            EXPECT_LE(score.onsetErrorMs[i], 5.0) << "place " << place << " note " << i;
+            lowest[i] = std::min(lowest[i], score.onsetErrorMs[i]);
+            highest[i] = std::max(highest[i], score.onsetErrorMs[i]);
+        }
+    }
+    for (std::size_t i = 0; i < lowest.size(); ++i)
+        EXPECT_LE(highest[i] - lowest[i], 6.0) << "note " << i << " dated over a spread";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rendered, OnsetPlaceTest, ::testing::Values("piano", "guitar", "violin"));
+
+} // namespace
+} // namespace listen_test

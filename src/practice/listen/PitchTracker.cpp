@@ -86,9 +86,11 @@ constexpr double kLowestGateDb = -70.0;
 constexpr double kSilenceDb = -120.0;
 // The noise floor is the lowest level of this many unpitched hops (two seconds).
 constexpr std::size_t kFloorHops = 2 * PitchTracker::kSampleRate / PitchTracker::kHop;
-// An onset's time is where the sound stands this far out of the noise floor, found in blocks of
-// kOnsetBlock frames back from the hop that crossed the gate, at most one window back.
+// An onset's time is where the sound stands kOnsetAboveFloorDb out of the noise floor and no
+// more than kOnsetBelowRiseDb under the hop that crossed the gate, found in blocks of kOnsetBlock
+// frames back from that hop, at most one window back.
 constexpr double kOnsetAboveFloorDb = 6.0;
+constexpr double kOnsetBelowRiseDb = 20.0;
 constexpr int kOnsetBlock = 32;
 // Frames kept for that look back, and for the detectors to catch up on.
 constexpr std::int64_t kHistory = 2 * PitchTracker::kWindow;
@@ -240,15 +242,18 @@ void PitchTracker::Hop() {
         m_quietSince = m_hopStart;
     else if (m_hopStart - m_quietSince >= MsToFrames(kNoteEndedMs))
         m_lastKey = 0;
-    // A sound that rose just over the gate and, soon after, an attack far above it: the rise
-    // was a tail wavering about the gate, the attack is the note. Its time is the attack's.
+    // A sound that rose just over the gate out of a tail just under it and, soon after, an
+    // attack far above it: the rise was that tail wavering about the gate, the attack is the
+    // note. Its time is the attack's. A rise out of quiet keeps its own time: aubio's lies a hop
+    // or two off.
     const bool attackAfterRise =
         attackFound && !rise && m_state == State::Waiting && attackFrame > m_onsetFrame &&
         attackFrame < m_onsetFrame + MsToFrames(kSameAttackMs) && m_riseDb < gate + kAttackRiseDb &&
-        level >= m_riseDb + kAttackRiseDb;
+        m_beforeRiseDb >= gate - 2 * kReleaseDb && level >= m_riseDb + kAttackRiseDb;
     if (rise) {
-        Begin(OnsetBefore(m_hopStart));
+        Begin(OnsetBefore(m_hopStart, level));
         m_riseDb = level;
+        m_beforeRiseDb = LowestLevelBefore(m_hopStart - 1);
     } else if (attack) {
         Begin(attackFrame);
     } else if (attackAfterRise) {
@@ -471,10 +476,13 @@ double PitchTracker::LowestLevelBefore(std::int64_t frame) const {
 
 // Where the sound that crossed the gate in the hop from `hopStart` began: the start of the
 // earliest block, going back without a gap from the hop's end, that stands out of the noise.
-std::int64_t PitchTracker::OnsetBefore(std::int64_t hopStart) const {
+std::int64_t PitchTracker::OnsetBefore(std::int64_t hopStart, double riseDb) const {
     // Out of the noise, and out of whatever sounded just before (the tail of a note).
     const double before = LowestLevelBefore(hopStart - 1);
-    const double threshold = std::max(NoiseFloorDb(), before) + kOnsetAboveFloorDb;
+    // And within kOnsetBelowRiseDb of the hop that crossed: a note's soft start counts, a tail
+    // that stands out of the noise by chance and runs into it does not.
+    const double threshold =
+        std::max(std::max(NoiseFloorDb(), before) + kOnsetAboveFloorDb, riseDb - kOnsetBelowRiseDb);
     const std::int64_t oldest = std::max<std::int64_t>({0, m_fed - kHistory, hopStart - kWindow});
     std::int64_t onset = m_fed;
     float block[kOnsetBlock];

@@ -86,7 +86,7 @@ private:
     enum class State { Quiet, Waiting, Answered };
 
     void Hop();
-    std::int64_t OnsetBefore(std::int64_t crossingHopStart) const;
+    std::int64_t OnsetBefore(std::int64_t crossingHopStart, double riseDb) const;
     double LowestLevelBefore(std::int64_t frame) const;
     static bool Steady(const std::deque<float>& pitch);
     static bool Close(const std::deque<float>& pitch, float spread);
@@ -114,7 +114,8 @@ private:
 
     State m_state = State::Quiet;
     std::int64_t m_onsetFrame = 0;
-    double m_riseDb = 0.0; // the level of the hop that rose over the gate
+    double m_riseDb = 0.0;       // the level of the hop that rose over the gate
+    double m_beforeRiseDb = 0.0; // ... and the lowest level just before it
     int m_key = 0;
     int m_run = 0;                  // hops of m_key in a row
     std::deque<float> m_runPitch;   // the pitch over the last of them
