@@ -100,8 +100,8 @@ public:
     // The drill's interval and pause, as the settings give them (milliseconds).
     virtual UINT Interval() const = 0;
     virtual UINT Pause() const = 0;
-    // Ends the sound that plays and, with the sound on, plays note 1..29's.
-    virtual void PlayNote(int note) = 0;
+    // Ends the sound that plays and, with the sound on, plays note 1..29's; whether it plays.
+    virtual bool PlayNote(int note) = 0;
     // Ends the sound that plays.
     virtual void StopSound() = 0;
     // Asks for a repaint of the view (the answer part has changed).

@@ -44,8 +44,8 @@ public:
     void OnNotation();
 
     // Ends the sound that plays and, with the sound on, plays the row's; a play that fails says
-    // so in a box, one box at a time.
-    void PlayNoteSound(const NoteEntry& row);
+    // so in a box, one box at a time. Whether the row's sound plays.
+    bool PlayNoteSound(const NoteEntry& row);
     // Text in black in the label's place under the staff.
     static void DrawLabel(CDC* pDC, const char* text);
     // The answer part of a repaint in answer mode: the label (with names on) and the line under it.
@@ -81,7 +81,7 @@ public:
     // drill::CPracticeHost
     UINT Interval() const override { return m_nInterval; }
     UINT Pause() const override { return m_nSinterval; }
-    void PlayNote(int note) override;
+    bool PlayNote(int note) override;
     void StopSound() override;
     void Redraw() override;
     void StartTick(UINT ms) override;

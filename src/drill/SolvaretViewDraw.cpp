@@ -106,18 +106,25 @@ void CSolvaretView::DrawNotation(CDC* pDC) {
     }
 }
 
-void CSolvaretView::PlayNoteSound(const NoteEntry& row) {
+bool CSolvaretView::PlayNoteSound(const NoteEntry& row) {
     KBGMStop();
-    if (m_bSoundOn && KBGMPlay(row.sound, 0) != 0 && !g_playFailureShown) {
+    if (!m_bSoundOn) {
+        return false;
+    }
+    if (KBGMPlay(row.sound, 0) == 0) {
+        return true;
+    }
+    if (!g_playFailureShown) {
         g_playFailureShown = true;
         AfxMessageBox("3", MB_OK);
         g_playFailureShown = false;
     }
+    return false;
 }
 
-void CSolvaretView::PlayNote(int note) {
+bool CSolvaretView::PlayNote(int note) {
     // In standard notation the note answered is the written one shown now.
-    PlayNoteSound(NotationOn() ? m_pNotation->Row() : g_noteTable[note - 1]);
+    return PlayNoteSound(NotationOn() ? m_pNotation->Row() : g_noteTable[note - 1]);
 }
 
 void CSolvaretView::StopSound() {

@@ -213,8 +213,13 @@ void AnswerMode::Apply(const SessionOutcome& outcome) {
         return;
     }
     m_wait.stop();
-    m_listening.NoteSounds(m_clock.NowMs()); // the program's own note is no answer
-    m_host.PlayNote(m_session.Note());
+    // The program's own note is no answer; with the sound off nothing sounds to keep out.
+    const qint64 playedMs = m_clock.NowMs();
+    if (m_host.PlayNote(m_session.Note())) {
+        m_listening.NoteSounds(playedMs);
+    } else {
+        m_listening.SoundCut(playedMs); // the sound before, if any, was cut
+    }
     if (outcome.nextNoteMs) {
         m_host.StartTick(*outcome.nextNoteMs);
     }

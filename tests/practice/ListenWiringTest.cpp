@@ -182,6 +182,28 @@ TEST_F(ListenWiringTest, TheProgramsNoteIsMutedWhileItSounds) {
     EXPECT_GE(Mode()->Listen().MutedUntilMs(), cut - 1000);
 }
 
+// With the sound off nothing of the program's reaches the microphone: an answer mutes it for no
+// time, and a learner who sings the next note at once is heard.
+TEST_F(ListenWiringTest, WithTheSoundOffNothingIsMuted) {
+    StorePractice(kAnswerMode, 1);
+    StorePractice(kListen, 1);
+    Store("SoundOn", 0);
+    Store("WordOn", 1);
+    Store("Interval", 5000);
+    Store("Sinterval", 0);
+    Store("UpNoteOnly", 0);
+    Activate();
+    Tick();
+    kbgm_recorder::Reset();
+    Mode()->Listen().Heard(practice::KeyOfNote(Note()), practice::SteadyMs());
+    ASSERT_FALSE(Mode()->Waiting());
+    EXPECT_TRUE(kbgm_recorder::CallsOf("KBGMPlay").empty()) << "no note sounds";
+    EXPECT_EQ(Mode()->Listen().MutedUntilMs(), 0);
+    Tick();
+    ASSERT_TRUE(Mode()->Waiting());
+    EXPECT_EQ(Mode()->Listen().MutedUntilMs(), 0);
+}
+
 // The microphone hears the key of the note shown sooner: it learns it with each note.
 TEST_F(ListenWiringTest, EachNoteShownIsTheKeyTheMicrophoneExpects) {
     StorePractice(kAnswerMode, 1);
