@@ -46,6 +46,25 @@ bool JackAnswers() {
     return probe != nullptr;
 }
 
+// Whether the program has connected its MIDI input to the benchmark's port within `timeout`
+// (it looks for ports on a thread of its own, after its window is up).
+bool WaitForConnection(const char* port, std::chrono::milliseconds timeout) {
+    jack_status_t status{};
+    jack_client_t* probe = jack_client_open("bench-watch", JackNoStartServer, &status);
+    if (probe == nullptr) {
+        return false;
+    }
+    bool connected = false;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!connected && std::chrono::steady_clock::now() < end) {
+        const jack_port_t* out = jack_port_by_name(probe, port);
+        connected = out != nullptr && jack_port_connected(out) > 0;
+        std::this_thread::sleep_for(10ms);
+    }
+    jack_client_close(probe);
+    return connected;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +101,9 @@ int main(int argc, char** argv) {
         }
         window->Xdotool({"windowactivate", "--sync", "%w"});
         ClientGrab grab(desktop.Display(), window->GetGeometry());
+        if (!WaitForConnection("bench-keyboard:out", 10s)) {
+            throw std::runtime_error("the program did not connect to the MIDI port");
+        }
 
         std::vector<double> midi, letter;
         for (int i = 0; i < 2 * rounds; ++i) {

@@ -70,7 +70,7 @@ std::optional<int> WaitForWaitingNote(const ClientGrab& grab, Clock::duration ti
         const e2e::Image shot = grab.Grab();
         if (const auto origin = e2e::FindViewOrigin(shot)) {
             const auto note = e2e::NoteShown(shot, *origin);
-            if (note && !e2e::LabelShown(shot, *origin)) {
+            if (note && !e2e::LabelLineShown(shot, *origin)) {
                 return note;
             }
         }
@@ -85,7 +85,7 @@ std::optional<double> TimeToLabel(const ClientGrab& grab, const std::function<vo
     while (Clock::now() - start < 2s) {
         const e2e::Image shot = grab.Grab();
         const auto origin = e2e::FindViewOrigin(shot);
-        if (origin && e2e::LabelShown(shot, *origin)) {
+        if (origin && e2e::LabelLineShown(shot, *origin)) {
             return Ms(Clock::now() - start);
         }
     }
