@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
         });
         app.Stop();
         bench::ReadRecord(record, played);
-        bench::PrintListenTable(played, all);
+        bench::PrintListenTable(played, all, watch.PiecesMs());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "practice_bench: %s\n", e.what());
         return 1;

@@ -218,9 +218,10 @@ void ReadRecord(const fs::path& record, std::vector<ListenRound>& rounds) {
     }
 }
 
-void PrintListenTable(const std::vector<ListenRound>& rounds, bool all) {
+void PrintListenTable(const std::vector<ListenRound>& rounds, bool all,
+                      const std::vector<double>& piecesMs) {
     const std::vector<double> mic = Times(rounds, true), midi = Times(rounds, false);
-    std::vector<double> offline;
+    std::vector<double> offline, added; // the offline tracker; live less offline, sound by sound
     std::size_t sounds = 0, keys = 0;
     std::string wrong;
     for (const ListenRound& round : rounds) {
@@ -236,6 +237,9 @@ void PrintListenTable(const std::vector<ListenRound>& rounds, bool all) {
         const double ms = OfflineMs(*round.sound);
         if (ms >= 0) {
             offline.push_back(ms);
+            if (round.right) {
+                added.push_back(round.ms - ms);
+            }
         }
         if (!round.right) {
             wrong += round.sound->name + " (round " + std::to_string(&round - rounds.data() + 1) +
@@ -263,10 +267,15 @@ void PrintListenTable(const std::vector<ListenRound>& rounds, bool all) {
              "ms", "(reference: live)");
     PrintRow("offline tracker, same sounds, p90", Percentile(offline, 0.9), Percentile(mic, 0.9),
              "ms", "(reference: live)");
+    PrintRow("live less offline, sound by sound, median", Percentile(added, 0.5),
+             Percentile(midi, 0.5), "ms", "(input, UI thread, repaint; reference: MIDI)");
+    PrintRow("live less offline, sound by sound, p90", Percentile(added, 0.9),
+             Percentile(midi, 0.9), "ms", "(input, UI thread, repaint; reference: MIDI)");
     std::printf("  (onset: the sound's first sample at -60 dB in the bench's own recording of the "
-                "microphone's source, within 2.5 ms; MIDI: from the send; right first answers "
-                "only; offline: %zu of %zu heard right)\n",
-                offline.size(), sounds);
+                "microphone's source, dated within its piece: median %.1f ms, largest %.1f ms; "
+                "MIDI: from the send; right first answers only; offline: %zu of %zu heard "
+                "right)\n",
+                Percentile(piecesMs, 0.5), Worst(piecesMs), offline.size(), sounds);
     if (!wrong.empty()) {
         std::printf("  (not right first: %s)\n", wrong.c_str());
     }

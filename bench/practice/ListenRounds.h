@@ -53,7 +53,9 @@ std::vector<ListenRound> PlayListenRounds(const e2e::DesktopSession& desktop,
 // Fills in `right` and `heard` from the program's record, row by row in the order shown.
 void ReadRecord(const std::filesystem::path& record, std::vector<ListenRound>& rounds);
 
-// The table of the figures against the goals.
-void PrintListenTable(const std::vector<ListenRound>& rounds, bool all);
+// The table of the figures against the goals; `piecesMs`: the source's pieces as the onsets'
+// recording got them.
+void PrintListenTable(const std::vector<ListenRound>& rounds, bool all,
+                      const std::vector<double>& piecesMs);
 
 } // namespace bench

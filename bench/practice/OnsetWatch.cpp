@@ -4,6 +4,7 @@
 #include <pulse/simple.h>
 
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace bench {
@@ -39,26 +40,55 @@ OnsetWatch::~OnsetWatch() {
 }
 
 void OnsetWatch::Record(pa_simple* stream) {
-    std::vector<float> piece(kReadFrames);
+    std::vector<float> chunk(kReadFrames);
     long quiet = 0;
     int error = 0;
-    while (!m_stop &&
-           pa_simple_read(stream, piece.data(), piece.size() * sizeof(float), &error) == 0) {
+    // The piece being read: when it came, its frames so far, and an onset in it (its frame).
+    Clock::time_point came;
+    std::size_t frames = 0;
+    constexpr std::size_t kNone = SIZE_MAX;
+    std::size_t onset = kNone;
+    const auto ended = [&] {
+        std::lock_guard lock(m_mutex);
+        m_pieces.push_back(double(frames) * 1000.0 / kRate);
+        if (onset != kNone) {
+            const std::chrono::duration<double> before(double(frames - onset) / kRate);
+            m_onsets.push_back(came - std::chrono::duration_cast<Clock::duration>(before));
+        }
+        onset = kNone;
+        frames = 0;
+    };
+    while (!m_stop) {
+        const auto asked = Clock::now();
+        if (pa_simple_read(stream, chunk.data(), chunk.size() * sizeof(float), &error) != 0) {
+            break;
+        }
         const auto read = Clock::now();
-        for (std::size_t i = 0; i < piece.size(); ++i) {
-            if (std::abs(piece[i]) < kFloor) {
+        // A read that waited for the server got the start of a new piece; the reads after it
+        // that did not wait got the same piece.
+        if (read - asked > 200us || frames == 0) {
+            if (frames > 0) {
+                ended();
+            }
+            came = read;
+        }
+        for (std::size_t i = 0; i < chunk.size(); ++i, ++frames) {
+            if (std::abs(chunk[i]) < kFloor) {
                 ++quiet;
                 continue;
             }
             if (quiet >= kQuietFrames) {
-                const auto after = std::chrono::duration<double>(double(piece.size() - i) / kRate);
-                std::lock_guard lock(m_mutex);
-                m_onsets.push_back(read - std::chrono::duration_cast<Clock::duration>(after));
+                onset = frames;
             }
             quiet = 0;
         }
     }
     pa_simple_free(stream);
+}
+
+std::vector<double> OnsetWatch::PiecesMs() {
+    std::lock_guard lock(m_mutex);
+    return m_pieces;
 }
 
 std::optional<Clock::time_point> OnsetWatch::OnsetAfter(Clock::time_point from,

@@ -1,8 +1,9 @@
 // The microphone's source recorded by the benchmark itself, to date the onsets of the sounds
 // played into it independently of the program: a PulseAudio record stream with the program's
-// own attributes (10 ms fragments), read a millisecond at a time on a thread of its own, each
-// sample dated by the time its read returned less the samples after it in that read. The
-// source hands over pieces of 2.5 ms and less, so a date is within one piece of the sample's.
+// own attributes (10 ms fragments), read a millisecond at a time on a thread of its own. The
+// source hands over the sound in pieces, each covering the time just before it comes; a sample
+// is dated by its piece's coming less the frames after it in the piece, so the date is that of
+// the sample in the sink's clock, within the timing of the pieces.
 #pragma once
 
 #include "AnswerScreen.h"
@@ -29,6 +30,9 @@ public:
     // The date of the first sample at −60 dB of full scale or louder after at least 100 ms
     // below it, dated at or after `from`; none when none came within `timeout`.
     std::optional<Clock::time_point> OnsetAfter(Clock::time_point from, Clock::duration timeout);
+    // The pieces the source has handed over so far (reads that waited for the server begin
+    // one), in ms: the error of a date is within its piece.
+    std::vector<double> PiecesMs();
 
 private:
     void Record(pa_simple* stream);
@@ -37,6 +41,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::vector<Clock::time_point> m_onsets;
+    std::vector<double> m_pieces;
 };
 
 } // namespace bench
