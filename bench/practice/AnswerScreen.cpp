@@ -43,6 +43,13 @@ ClientGrab::ClientGrab(const std::string& display, const e2e::Geometry& where)
     if (m_display == nullptr) {
         throw std::runtime_error("cannot open the display");
     }
+    // Only what lies on the screen can be grabbed (a window may reach past its edge).
+    const int right = std::min(m_where.x + m_where.width, DisplayWidth(m_display, 0));
+    const int bottom = std::min(m_where.y + m_where.height, DisplayHeight(m_display, 0));
+    m_where.x = std::max(m_where.x, 0);
+    m_where.y = std::max(m_where.y, 0);
+    m_where.width = std::max(right - m_where.x, 1);
+    m_where.height = std::max(bottom - m_where.y, 1);
 }
 
 ClientGrab::~ClientGrab() {

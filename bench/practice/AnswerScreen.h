@@ -24,7 +24,7 @@ double Worst(const std::vector<double>& values);
 // The value at fraction p (0..1) of the sorted values, by the nearest rank.
 double Percentile(std::vector<double> values, double p);
 
-// A rectangle of the root window, grabbed on demand.
+// A rectangle of the root window, grabbed on demand: the part of it on the screen.
 class ClientGrab {
 public:
     ClientGrab(const std::string& display, const e2e::Geometry& where);
