@@ -1,9 +1,9 @@
 // Answer mode: from a key to the label on screen. The real program runs in answer mode inside a
 // private desktop (Xvfb, openbox, PulseAudio null sink) beside a private JACK server with the
 // dummy driver; the benchmark is a JACK client with one MIDI output port, which the program opens
-// at start. Each round waits until a note is shown and waits for its answer (no label on
-// screen), reads the note from the screen, then plays its key and polls the window's pixels on
-// the X server until the label is drawn. The same for the letter key, pressed through XTest.
+// at start. Each round waits until a note is shown and waits for its answer (nothing on the
+// label's line), reads the note from the screen, then plays its key and polls the window's pixels
+// on the X server until the label is drawn. The same for the letter key, pressed through XTest.
 // Figures: median and worst over the rounds, the letter key's beside the MIDI key's.
 // Then the program again, listening to the microphone (a null sink whose monitor is the default
 // source): each note shown is answered by a sound of the rendered set played into it, or by a

@@ -136,7 +136,7 @@ std::vector<ListenRound> PlayListenRounds(const e2e::DesktopSession& desktop,
     int keys = 0;
     e2e::Process player;
     // The drill picks its notes itself: a note whose sounds are all played is answered by MIDI.
-    const std::size_t most = 4 * sounds + std::size_t(midiRounds);
+    const std::size_t most = 6 * sounds + std::size_t(midiRounds);
     while ((played < sounds || keys < midiRounds) && rounds.size() < most) {
         const auto note = WaitForWaitingNote(drill, 10s, true);
         if (!note) {

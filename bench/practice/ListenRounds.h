@@ -44,7 +44,8 @@ struct ListenRound {
 
 // Plays the set into the microphone (sink "mic"), one sound per note shown, and a MIDI key
 // (`midiKey`) for a note whose sounds are all played, until every sound has been played and at
-// least `midiRounds` keys have been sent. The program must listen in `desktop`.
+// least `midiRounds` keys have been sent, or 6 rounds a sound have gone (the drill picks the
+// notes; the table says how many were played). The program must listen in `desktop`.
 std::vector<ListenRound> PlayListenRounds(const e2e::DesktopSession& desktop,
                                           const ClientGrab& drill, OnsetWatch& watch,
                                           std::map<int, std::vector<ListenSound>>& set,
