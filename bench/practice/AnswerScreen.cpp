@@ -30,11 +30,26 @@ double Worst(const std::vector<double>& values) {
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[std::size_t(p * double(values.size() - 1) + 0.5)];
+}
+
 ClientGrab::ClientGrab(const std::string& display, const e2e::Geometry& where)
     : m_display(XOpenDisplay(display.c_str())), m_where(where) {
     if (m_display == nullptr) {
         throw std::runtime_error("cannot open the display");
     }
+    // Only what lies on the screen can be grabbed (a window may reach past its edge).
+    const int right = std::min(m_where.x + m_where.width, DisplayWidth(m_display, 0));
+    const int bottom = std::min(m_where.y + m_where.height, DisplayHeight(m_display, 0));
+    m_where.x = std::max(m_where.x, 0);
+    m_where.y = std::max(m_where.y, 0);
+    m_where.width = std::max(right - m_where.x, 1);
+    m_where.height = std::max(bottom - m_where.y, 1);
 }
 
 ClientGrab::~ClientGrab() {
@@ -64,13 +79,15 @@ e2e::Image ClientGrab::Grab() const {
     return image;
 }
 
-std::optional<int> WaitForWaitingNote(const ClientGrab& grab, Clock::duration timeout) {
+std::optional<int> WaitForWaitingNote(const ClientGrab& grab, Clock::duration timeout,
+                                      bool hinted) {
     const auto end = Clock::now() + timeout;
     while (Clock::now() < end) {
         const e2e::Image shot = grab.Grab();
         if (const auto origin = e2e::FindViewOrigin(shot)) {
             const auto note = e2e::NoteShown(shot, *origin);
-            if (note && !e2e::LabelShown(shot, *origin)) {
+            if (note && !e2e::LabelLineShown(shot, *origin) &&
+                (!hinted || e2e::SecondLineShown(shot, *origin))) {
                 return note;
             }
         }
@@ -79,17 +96,22 @@ std::optional<int> WaitForWaitingNote(const ClientGrab& grab, Clock::duration ti
     return std::nullopt;
 }
 
-std::optional<double> TimeToLabel(const ClientGrab& grab, const std::function<void()>& answer) {
-    const auto start = Clock::now();
-    answer();
-    while (Clock::now() - start < 2s) {
+std::optional<Clock::time_point> WaitForLabel(const ClientGrab& grab, Clock::time_point until) {
+    while (Clock::now() < until) {
         const e2e::Image shot = grab.Grab();
         const auto origin = e2e::FindViewOrigin(shot);
-        if (origin && e2e::LabelShown(shot, *origin)) {
-            return Ms(Clock::now() - start);
+        if (origin && e2e::LabelLineShown(shot, *origin)) {
+            return Clock::now();
         }
     }
     return std::nullopt;
+}
+
+std::optional<double> TimeToLabel(const ClientGrab& grab, const std::function<void()>& answer) {
+    const auto start = Clock::now();
+    answer();
+    const auto label = WaitForLabel(grab, start + 2s);
+    return label ? std::optional<double>(Ms(*label - start)) : std::nullopt;
 }
 
 std::optional<double> AnswerByLetter(const ClientGrab& drill) {

@@ -21,8 +21,10 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d);
 double Median(std::vector<double> values);
 double Worst(const std::vector<double>& values);
+// The value at fraction p (0..1) of the sorted values, by the nearest rank.
+double Percentile(std::vector<double> values, double p);
 
-// A rectangle of the root window, grabbed on demand.
+// A rectangle of the root window, grabbed on demand: the part of it on the screen.
 class ClientGrab {
 public:
     ClientGrab(const std::string& display, const e2e::Geometry& where);
@@ -37,8 +39,13 @@ private:
     e2e::Geometry m_where;
 };
 
-// A note shown in the drill window and waiting for its answer: its number.
-std::optional<int> WaitForWaitingNote(const ClientGrab& drill, Clock::duration timeout);
+// A note shown in the drill window and waiting for its answer: its number. With `hinted`, only
+// once the line under it shows the hint (while listening: the microphone hears).
+std::optional<int> WaitForWaitingNote(const ClientGrab& drill, Clock::duration timeout,
+                                      bool hinted = false);
+// The first grab that shows the label's line in the drill window (it comes with ○ or × under
+// it, or the time-up): when it returned; nothing if none came by `until`.
+std::optional<Clock::time_point> WaitForLabel(const ClientGrab& drill, Clock::time_point until);
 // From answer() to the label in the drill window, in ms; nothing if it did not come within 2 s.
 std::optional<double> TimeToLabel(const ClientGrab& drill, const std::function<void()>& answer);
 // The letter key of the note waiting in the drill window pressed through XTest, and the time to
