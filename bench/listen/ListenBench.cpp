@@ -148,6 +148,7 @@ struct Live {
     std::vector<double> latency; // onset as the input dates it → the key on the UI thread
     int notes = 0, right = 0;
     double cpu = 0.0, refCpu = 0.0;            // % of one core: the input, and parec
+    double speechCpu = 0.0;                    // ... the input with speech in the room
     double wakeups = 0.0, refWakeups = 0.0;    // voluntary context switches a second: the same
     double pieces = 0.0;                       // the server's pieces a second to the input
     double fixedCpu = 0.0, fixedWakeups = 0.0; // parec with a fixed processing time as well
@@ -213,7 +214,8 @@ Live LiveInput(const fs::path& dir, double seconds) {
             }
         }
     }
-    mic.Expect(0);
+    // Answer mode always asks a key; the lowest costs the key's own period most.
+    mic.Expect(36);
 
     // Room noise keeps the source delivering, as a microphone does.
     const fs::path noise = desktop.Dir() / "noise.wav";
@@ -225,6 +227,14 @@ Live LiveInput(const fs::path& dir, double seconds) {
     live.cpu = mine.cpu;
     live.wakeups = mine.wakeups;
     live.pieces = double(mic.PiecesRead() - pieces) / seconds;
+    feed.Stop();
+
+    // Speech and clicks over the gate: the detectors run, and the key's own period with them.
+    const fs::path room = desktop.Dir() / "room.wav";
+    WriteWav(room, RoomSound(seconds + 5.0, dir / "speech"));
+    e2e::Process talk({"paplay", "-d", "mic", "--latency-msec=10", room.string()}, desktop.Env());
+    Pump(2000);
+    live.speechCpu = Measure(getpid(), seconds, [&] { Pump(int(seconds * 1000)); }).cpu;
     const bool listened = mic.CurrentStatus() == practice::listen::MicInput::Status::Listening;
     mic.Stop();
     if (!listened)
@@ -299,6 +309,9 @@ int main(int argc, char** argv) {
             Row("CPU while listening, % of one core", Fmt("%.2f%%", live.cpu),
                 Fmt("%.2f%%", live.refCpu), live.refCpu > 0 ? live.cpu / live.refCpu : -1,
                 "<= 2 %");
+            Row("  with speech in the room, CPU", Fmt("%.2f%%", live.speechCpu),
+                Fmt("%.2f%%", live.refCpu), live.refCpu > 0 ? live.speechCpu / live.refCpu : -1,
+                "(for information)");
             Row("  wake-ups a second", Fmt("%.0f", live.wakeups), Fmt("%.0f", live.refWakeups),
                 live.refWakeups > 0 ? live.wakeups / live.refWakeups : -1, "(for information)");
             Row("  the server's pieces a second", Fmt("%.0f", live.pieces),
