@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sched.h>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -221,12 +222,15 @@ TEST_P(OnSoundServer, StopLeavesSilence) {
     EXPECT_LE(Peak(after, Frames(150ms), after.size()), 2) << "sound after KBGMStop";
 }
 
-// Busy loops on every core, at the user's own priority, for as long as the object lives.
+// Busy loops on every core this process may run on (the machine's, unless it is pinned to some
+// of them), at the user's own priority, for as long as the object lives.
 class CpuLoad {
 public:
     explicit CpuLoad(const Environment& env) {
-        const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
-        for (long i = 0; i < cores; ++i)
+        cpu_set_t usable;
+        const int cores =
+            sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 1;
+        for (int i = 0; i < std::max(1, cores); ++i)
             m_loops.emplace_back(std::vector<std::string>{"sh", "-c", "while :; do :; done"}, env);
     }
 
