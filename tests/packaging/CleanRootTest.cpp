@@ -2,23 +2,18 @@
 // apt, as a user would install it, and the installed program run there: its window on a
 // private X server, its samples found from another folder, its sound on a null sink.
 //
-// The minimal root is made once and kept as a tarball in the user's cache, shared by every build
-// folder, so that a fresh clone does not make it again ($XDG_CACHE_HOME or ~/.cache, then
-// solvaret/debian-root/base.tar), as are the packages apt fetches (.../archives); every run
-// starts from a fresh copy of the root. Remove the folder to have both made anew. When the root
-// cannot be made (no debootstrap, no mirror, not root), the test is skipped and says what it did
-// not try.
+// The minimal root is made once and kept as a tarball under the build folder
+// (debian-root/base.tar), as are the packages apt fetches (debian-root/archives); every run
+// starts from a fresh copy of the root. When the root cannot be made (no debootstrap, no
+// mirror, not root), the test is skipped and says what it did not try.
 #include "DesktopSession.h"
 #include "MakePackage.h"
 #include "XWindow.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -30,38 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const fs::path kBuild = SOLVARET_BUILD_DIR;
-// The user's cache folder for the root; the build folder's own without a home.
-fs::path CacheFolder() {
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
-        return fs::path(cache) / "solvaret" / "debian-root";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / ".cache" / "solvaret" / "debian-root";
-    return kBuild / "debian-root";
-}
-
-const fs::path kCache = CacheFolder();
-
-// The cache to this test alone while it lives: a run from another build folder waits (making
-// the root, apt's downloads).
-class CacheLock {
-public:
-    CacheLock() {
-        std::error_code ignored;
-        fs::create_directories(kCache, ignored);
-        m_fd = open((kCache / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (m_fd >= 0)
-            flock(m_fd, LOCK_EX);
-    }
-    ~CacheLock() {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    CacheLock(const CacheLock&) = delete;
-    CacheLock& operator=(const CacheLock&) = delete;
-
-private:
-    int m_fd = -1;
-};
+const fs::path kCache = kBuild / "debian-root";
 
 e2e::RunResult Shell(const std::string& script, std::chrono::milliseconds timeout,
                      const e2e::Environment& env = e2e::Environment::Inherited()) {
@@ -108,7 +72,6 @@ fs::path MakePackage(const fs::path& out) {
 }
 
 TEST(CleanDebianRoot, InstalledPackageRunsWithItsWindowSamplesAndSound) {
-    const CacheLock lock;
     const std::string why = MakeBaseRoot();
     if (!why.empty())
         GTEST_SKIP() << "skipped: installing the package into a clean Debian 12 root and running "
