@@ -377,11 +377,20 @@ Outcome Connection::CountRows(const QDateTime& from, qint64& count) {
 Outcome Connection::ReadRecent(std::vector<RecordRow>& rows) {
     QSqlDatabase db = Database(m_name);
     // The groups of rows there are, one after the other by the index: a written note on its
-    // clef (rows kept before spellings were are the drill's note numbers, spelling empty).
+    // clef (rows kept before spellings were are the drill's note numbers, spelling empty). The
+    // next group is sought column by column, each an index seek: SQLite walks every row of the
+    // group just read for a row-value comparison ((clef, spelling, note) > (...)), which took
+    // a record of a million rows 200 ms at the start.
     QSqlQuery group(db);
     group.setForwardOnly(true);
-    group.prepare(QStringLiteral("SELECT clef, spelling, note FROM answers WHERE (clef, spelling, "
-                                 "note) > (?, ?, ?) ORDER BY clef, spelling, note LIMIT 1"));
+    group.prepare(QStringLiteral(
+        "SELECT clef, spelling, note FROM ("
+        "SELECT * FROM (SELECT 1 AS step, clef, spelling, note FROM answers WHERE clef = ? AND "
+        "spelling = ? AND note > ? ORDER BY note LIMIT 1) "
+        "UNION ALL SELECT * FROM (SELECT 2, clef, spelling, note FROM answers WHERE clef = ? AND "
+        "spelling > ? ORDER BY spelling, note LIMIT 1) "
+        "UNION ALL SELECT * FROM (SELECT 3, clef, spelling, note FROM answers WHERE clef > ? "
+        "ORDER BY clef, spelling, note LIMIT 1)) ORDER BY step LIMIT 1"));
     QSqlQuery latest(db);
     latest.setForwardOnly(true);
     latest.prepare(QStringLiteral("SELECT %1, rowid FROM answers WHERE clef = ? AND spelling = ? "
@@ -394,9 +403,9 @@ Outcome Connection::ReadRecent(std::vector<RecordRow>& rows) {
     QVariant spelling = QStringLiteral("");
     QVariant note = std::numeric_limits<int>::min();
     for (;;) {
-        group.addBindValue(clef);
-        group.addBindValue(spelling);
-        group.addBindValue(note);
+        for (const QVariant& value : {clef, spelling, note, clef, spelling, clef}) {
+            group.addBindValue(value);
+        }
         if (!group.exec()) {
             return Classify(group.lastError(), m_path);
         }
