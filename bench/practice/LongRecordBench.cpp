@@ -4,7 +4,8 @@
 // screen; the record window from its menu key to its staff on screen; a letter key to the label
 // (○) with the record window closed and open; resident memory after start and with the window
 // open; the CSV export of the record: its wall time, and the letter key to the label while it
-// runs, which shows whether the program stays free.
+// runs, which shows whether the program stays free. The record window pauses answer mode when
+// it becomes active; back in the drill window one key resumes it, as a learner's would.
 //
 //     long_record_bench [rows]     (default 1000000)
 #include "AnswerScreen.h"
