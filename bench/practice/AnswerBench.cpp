@@ -28,8 +28,6 @@
 
 #include <QCoreApplication>
 #include <RtMidi.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <jack/jack.h>
 #include <unistd.h>
 
@@ -46,6 +44,7 @@ namespace {
 using namespace std::chrono_literals;
 using bench::ClientGrab;
 using bench::Median;
+using bench::PressKey;
 using bench::TimeToLabel;
 using bench::WaitForWaitingNote;
 
@@ -163,11 +162,7 @@ int main(int argc, char** argv) {
                     std::vector<unsigned char> on{0x90, static_cast<unsigned char>(key), 90};
                     sender.sendMessage(&on);
                 } else {
-                    const KeyCode code = XKeysymToKeycode(
-                        grab.Dpy(), XStringToKeysym(std::string(1, letterKey).c_str()));
-                    XTestFakeKeyEvent(grab.Dpy(), code, True, 0);
-                    XTestFakeKeyEvent(grab.Dpy(), code, False, 0);
-                    XFlush(grab.Dpy());
+                    PressKey(grab.Dpy(), std::string(1, letterKey).c_str());
                 }
             });
             if (!taken) {

@@ -96,6 +96,28 @@ std::optional<int> WaitForWaitingNote(const ClientGrab& grab, Clock::duration ti
     return std::nullopt;
 }
 
+bool PausedShown(const ClientGrab& grab) {
+    const e2e::Image shot = grab.Grab();
+    const auto origin = e2e::FindViewOrigin(shot);
+    return origin && !e2e::NoteShown(shot, *origin) && !e2e::LabelLineShown(shot, *origin) &&
+           e2e::SecondLineShown(shot, *origin);
+}
+
+bool ResumeIfPaused(const ClientGrab& grab) {
+    if (!PausedShown(grab)) {
+        return false;
+    }
+    PressKey(grab.Dpy(), "space");
+    return true;
+}
+
+void PressKey(Display* display, const char* keysym) {
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));
+    XTestFakeKeyEvent(display, code, True, 0);
+    XTestFakeKeyEvent(display, code, False, 0);
+    XFlush(display);
+}
+
 std::optional<Clock::time_point> WaitForLabel(const ClientGrab& grab, Clock::time_point until) {
     while (Clock::now() < until) {
         const e2e::Image shot = grab.Grab();
@@ -119,14 +141,8 @@ std::optional<double> AnswerByLetter(const ClientGrab& drill) {
     if (!note) {
         return std::nullopt;
     }
-    const char letter = char(practice::LetterOfNote(*note) - 'A' + 'a');
-    return TimeToLabel(drill, [&] {
-        const KeyCode code =
-            XKeysymToKeycode(drill.Dpy(), XStringToKeysym(std::string(1, letter).c_str()));
-        XTestFakeKeyEvent(drill.Dpy(), code, True, 0);
-        XTestFakeKeyEvent(drill.Dpy(), code, False, 0);
-        XFlush(drill.Dpy());
-    });
+    const std::string letter(1, char(practice::LetterOfNote(*note) - 'A' + 'a'));
+    return TimeToLabel(drill, [&] { PressKey(drill.Dpy(), letter.c_str()); });
 }
 
 void PrintRow(const char* figure, double value, double reference, const char* unit,

@@ -43,6 +43,14 @@ private:
 // once the line under it shows the hint (while listening: the microphone hears).
 std::optional<int> WaitForWaitingNote(const ClientGrab& drill, Clock::duration timeout,
                                       bool hinted = false);
+// Answer mode paused, as the drill window shows it while the record window or a dialog has had
+// the focus: the staff without a note, the pause's word under the label's line.
+bool PausedShown(const ClientGrab& drill);
+// A paused session resumed as a learner does, with one key (the space bar), in the drill
+// window, which must have the focus; whether it was paused.
+bool ResumeIfPaused(const ClientGrab& drill);
+// The key of an X keysym name ("a", "space") pressed and released through XTest.
+void PressKey(Display* display, const char* keysym);
 // The first grab that shows the label's line in the drill window (it comes with ○ or × under
 // it, or the time-up): when it returned; nothing if none came by `until`.
 std::optional<Clock::time_point> WaitForLabel(const ClientGrab& drill, Clock::time_point until);

@@ -4,7 +4,8 @@
 // screen; the record window from its menu key to its staff on screen; a letter key to the label
 // (○) with the record window closed and open; resident memory after start and with the window
 // open; the CSV export of the record: its wall time, and the letter key to the label while it
-// runs, which shows whether the program stays free.
+// runs, which shows whether the program stays free. The record window pauses answer mode when
+// it becomes active; back in the drill window one key resumes it, as a learner's would.
 //
 //     long_record_bench [rows]     (default 1000000)
 #include "AnswerScreen.h"
@@ -92,6 +93,7 @@ struct Run {
     std::vector<double> closed, open, exporting;
     long rssStartKiB = -1, rssWindowKiB = -1;
     double exportMs = -1;
+    int exportResumes = 0; // the keys that resumed a paused session during the export
 };
 
 class Bench {
@@ -165,7 +167,8 @@ public:
         drill->Xdotool({"windowactivate", "--sync", "%w"});
         Answer(grab, rounds, &run.open);
         if (exportCsv && record && where) {
-            run.exportMs = Export(app.Pid(), *drill, *record, *where, grab, run.exporting);
+            run.exportMs =
+                Export(app.Pid(), *drill, *record, grab, run.exporting, run.exportResumes);
         }
         app.Stop();
         return run;
@@ -174,6 +177,7 @@ public:
 private:
     void Answer(const bench::ClientGrab& grab, int rounds, std::vector<double>* times) {
         for (int i = 0; i < rounds; ++i) {
+            bench::ResumeIfPaused(grab); // the record window had the focus
             const std::optional<double> ms = bench::AnswerByLetter(grab);
             if (!ms) {
                 throw std::runtime_error("no label after the letter key");
@@ -203,10 +207,30 @@ public:
         }
         std::this_thread::sleep_for(1s); // placed again once framed
         m_recordWhere = window->GetGeometry();
+        m_exportAt = ExportButton(bench::ClientGrab(m_desktop.Display(), *m_recordWhere).Grab());
+        if (!m_exportAt) {
+            throw std::runtime_error("no export button in the record window");
+        }
         app.Stop();
     }
 
 private:
+    // The export button's middle: the only control that reaches the window's right margin,
+    // its right edge a grey border at least 12 rows tall within the last 30 columns.
+    static std::optional<e2e::Point> ExportButton(const e2e::Image& shot) {
+        for (int x = shot.width - 1; x >= std::max(shot.width - 30, 0); --x) {
+            int run = 0;
+            for (int y = 0; y < shot.height; ++y) {
+                const int luma = shot.Luma(x, y);
+                run = luma > 140 && luma < 200 ? run + 1 : 0;
+                if (run >= 12 && !(shot.Luma(x, y + 1) > 140 && shot.Luma(x, y + 1) < 200)) {
+                    return e2e::Point{x - 40, y - run / 2};
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
     // The staff on screen: most of the window light, and at least ten rows dark across most
     // of its width.
     static bool StaffShown(const e2e::Image& shot) {
@@ -224,14 +248,14 @@ private:
     }
 
     // Clicks the export button, names the file in the file dialog, and answers notes in the
-    // drill window until the file is there. Its wall time from the file dialog's Enter.
+    // drill window until the file is there, counting the keys that resumed the session. Its
+    // wall time from the file dialog's Enter.
     double Export(pid_t pid, const e2e::XWindow& drill, const e2e::XWindow& record,
-                  const e2e::Geometry& where, const bench::ClientGrab& grab,
-                  std::vector<double>& answers) {
+                  const bench::ClientGrab& grab, std::vector<double>& answers, int& resumes) {
         const fs::path file = m_desktop.Dir() / ("export-" + std::to_string(++m_exports) + ".csv");
         record.Xdotool({"windowactivate", "--sync", "%w"});
-        record.Xdotool({"mousemove", "--window", "%w", std::to_string(where.width - 45),
-                        std::to_string(where.height - 22), "click", "1"});
+        record.Xdotool({"mousemove", "--window", "%w", std::to_string(m_exportAt->x),
+                        std::to_string(m_exportAt->y), "click", "1"});
         const auto dialog = e2e::XWindow::WaitForCaptioned(
             m_desktop, pid, reinterpret_cast<const char*>(u8"CSVに書き出す..."), 10s);
         if (!dialog) {
@@ -254,6 +278,9 @@ private:
             // The file dialog gives the focus back to the record window when it closes, and the
             // progress dialog takes it when it shows: the keys go to the drill window again.
             drill.Xdotool({"windowactivate", "--sync", "%w"});
+            // The click on the record window paused the session, and a dialog that takes the
+            // focus would again: one key resumes it, as a learner's would.
+            resumes += bench::ResumeIfPaused(grab) && doneMs < 0 ? 1 : 0;
             const std::optional<double> ms = bench::AnswerByLetter(grab);
             if (ms && doneMs < 0) {
                 answers.push_back(*ms);
@@ -269,6 +296,7 @@ private:
     e2e::DesktopSession m_desktop;
     bench::ClientGrab m_screen;
     std::optional<e2e::Geometry> m_recordWhere;
+    std::optional<e2e::Point> m_exportAt;
     int m_exports = 0;
 };
 
@@ -320,8 +348,9 @@ int main(int argc, char** argv) {
                         Median(f.closed), "ms", "<= 50 ms: the program is free");
         bench::PrintRow("letter key to label during export, worst", bench::Worst(f.exporting),
                         bench::Worst(f.closed), "ms", "(for information)");
-        std::printf("  (%zu answers during the long export; medians of 15 answers each)\n",
-                    f.exporting.size());
+        std::printf("  (%zu answers during the long export, after %d key(s) resuming the "
+                    "paused session; medians of 15 answers each)\n",
+                    f.exporting.size(), f.exportResumes);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "long_record_bench: %s\n", e.what());
         return 1;
