@@ -27,7 +27,8 @@ using listen_test::kRate;
 constexpr std::size_t kLeadFrames = kRate / 100; // the silence before each sound
 constexpr std::size_t kSoundFrames = kRate * 6 / 5;
 constexpr std::size_t kFadeFrames = kRate / 20;
-constexpr auto kAnswerDelay = 600ms; // from the note on screen to the answer
+// From the note on screen to the answer: a quick learner (the sound is off, so nothing is muted).
+constexpr auto kAnswerDelay = 250ms;
 
 ListenSound Cut(const listen_test::Instrument& instrument, int key, const std::vector<float>& all,
                 std::int64_t onset, double gainDb, const fs::path& out) {
