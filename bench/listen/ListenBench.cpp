@@ -20,6 +20,7 @@
 #include "DesktopSession.h"
 #include "MicrophoneSink.h"
 #include "MidiKeys.h"
+#include "Percentile.h"
 #include "PitchTrackerFixture.h"
 #include "ProcessStats.h"
 #include "practice/listen/MicInput.h"
@@ -40,13 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace listen_test;
 
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(p * double(values.size() - 1) + 0.5);
-    return values[at];
-}
+using bench::Percentile;
 
 void Row(const char* figure, const std::string& value, const std::string& reference, double ratio,
          const char* goal) {

@@ -30,14 +30,6 @@ double Worst(const std::vector<double>& values) {
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    return values[std::size_t(p * double(values.size() - 1) + 0.5)];
-}
-
 ClientGrab::ClientGrab(const std::string& display, const e2e::Geometry& where)
     : m_display(XOpenDisplay(display.c_str())), m_where(where) {
     if (m_display == nullptr) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DrillPicture.h"
+#include "Percentile.h"
 #include "XWindow.h"
 
 #include <chrono>
@@ -21,8 +22,6 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d);
 double Median(std::vector<double> values);
 double Worst(const std::vector<double>& values);
-// The value at fraction p (0..1) of the sorted values, by the nearest rank.
-double Percentile(std::vector<double> values, double p);
 
 // A rectangle of the root window, grabbed on demand: the part of it on the screen.
 class ClientGrab {

@@ -40,8 +40,8 @@ constexpr double kAnchorRiseMs = 0.1;
 // While the tracker rests (the room's noise, under its gate), the server's pieces are left to
 // pile up in the socket and read together this long after the last read: a monitor or a
 // PipeWire source hands over a piece every 2 to 10 ms, and each wake-up costs more than the
-// tracker. Shorter than the shortest answer (the window half filled and the run of the key
-// asked, 53 ms), so that a note out of quiet is answered as soon as when every piece is read
+// tracker. Shorter than the shortest answer (the key's own window filled and its run, about
+// 36 ms), so that a note out of quiet is answered as soon as when every piece is read
 // at once: its first pieces are read at most this late, the rest as they come.
 constexpr auto kRestingBatch = std::chrono::milliseconds(30);
 
