@@ -33,6 +33,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <optional>
 #include <unistd.h>
 
@@ -65,53 +67,94 @@ struct Offline {
     std::vector<std::pair<std::string, std::vector<double>>> byInstrument;
 };
 
-// The rendered set, each note asked `shift` semitones off the note played (no key asked: none).
-Offline RenderedSet(const fs::path& dir, std::optional<int> shift) {
-    Offline total;
+// Each instrument's notes, rendered once (and kept in `dir`), with where each note's sound begins.
+struct Rendered {
+    const Instrument* instrument = nullptr;
+    Sequence sequence;
+    std::vector<float> sound;
+    std::vector<std::int64_t> onsets;
+};
+
+std::vector<Rendered> RenderAll(const fs::path& dir) {
+    std::vector<Rendered> all;
     for (const Instrument& instrument : Instruments()) {
-        Sequence sequence{.keys = NaturalKeys(instrument.lowest, instrument.highest)};
-        const std::vector<float> rendered = Render(instrument, sequence, dir);
-        if (rendered.empty())
+        Rendered r{
+            &instrument, {.keys = NaturalKeys(instrument.lowest, instrument.highest)}, {}, {}};
+        r.sound = Render(instrument, r.sequence, dir);
+        if (r.sound.empty())
             throw std::runtime_error(std::string("fluidsynth did not render ") + instrument.name);
-        const auto onsets = SoundingOnsets(rendered, sequence);
-        const Asked asked = shift ? AskedKeys(sequence, *shift) : Asked{};
-        total.byInstrument.push_back({instrument.name, {}});
-        for (double gain : {0.0, -24.0}) {
-            std::vector<float> sound = rendered;
-            Scale(sound, gain);
-            const Score s = Judge(sequence.keys, onsets, Track(sound, 480, 0, asked));
-            total.notes += s.notes;
-            total.right += s.right;
-            total.octave += s.octaveOff;
-            total.wrong += s.wrong;
-            total.missed += s.missed;
-            total.extra += s.extra;
-            total.latency.insert(total.latency.end(), s.latencyMs.begin(), s.latencyMs.end());
-            auto& mine = total.byInstrument.back().second;
-            mine.insert(mine.end(), s.latencyMs.begin(), s.latencyMs.end());
-            for (const std::string& f : s.failures)
-                total.misses +=
-                    std::string(instrument.name) + (gain < 0 ? " quiet " : " loud ") + f + "; ";
-        }
+        r.onsets = SoundingOnsets(r.sound, r.sequence);
+        all.push_back(std::move(r));
+    }
+    return all;
+}
+
+// Runs each job on a thread of its own and gives their results in order: the tracks are
+// independent, and the offline figures take a minute and a half on one core.
+template <typename Job> auto InParallel(const std::vector<Job>& jobs) {
+    std::vector<std::future<std::invoke_result_t<const Job&>>> running;
+    for (const Job& job : jobs)
+        running.push_back(std::async(std::launch::async, job));
+    std::vector<std::invoke_result_t<const Job&>> results;
+    for (auto& r : running)
+        results.push_back(r.get());
+    return results;
+}
+
+// The rendered set, each note asked `shift` semitones off the note played (no key asked: none).
+Offline RenderedSet(const std::vector<Rendered>& rendered, std::optional<int> shift) {
+    std::vector<std::function<Score()>> jobs;
+    for (const Rendered& r : rendered)
+        for (double gain : {0.0, -24.0})
+            jobs.push_back([&r, gain, shift] {
+                std::vector<float> sound = r.sound;
+                Scale(sound, gain);
+                const Asked asked = shift ? AskedKeys(r.sequence, *shift) : Asked{};
+                return Judge(r.sequence.keys, r.onsets, Track(sound, 480, 0, asked));
+            });
+    const std::vector<Score> scores = InParallel(jobs);
+    Offline total;
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        const Score& s = scores[i];
+        const Instrument& instrument = *rendered[i / 2].instrument;
+        const bool quiet = i % 2 == 1;
+        if (!quiet)
+            total.byInstrument.push_back({instrument.name, {}});
+        total.notes += s.notes;
+        total.right += s.right;
+        total.octave += s.octaveOff;
+        total.wrong += s.wrong;
+        total.missed += s.missed;
+        total.extra += s.extra;
+        total.latency.insert(total.latency.end(), s.latencyMs.begin(), s.latencyMs.end());
+        auto& mine = total.byInstrument.back().second;
+        mine.insert(mine.end(), s.latencyMs.begin(), s.latencyMs.end());
+        for (const std::string& f : s.failures)
+            total.misses +=
+                std::string(instrument.name) + (quiet ? " quiet " : " loud ") + f + "; ";
     }
     return total;
 }
 
 // Notes heard as the key asked when the learner plays another: a semitone or an octave off.
-int HeardAsAsked(const fs::path& dir) {
+int HeardAsAsked(const std::vector<Rendered>& rendered) {
+    std::vector<std::function<Offline()>> jobs;
+    for (int shift : {-12, -1, 1, 12})
+        jobs.push_back([&rendered, shift] { return RenderedSet(rendered, shift); });
     int heard = 0;
-    for (int shift : {-12, -1, 1, 12}) {
-        const Offline set = RenderedSet(dir, shift);
+    for (const Offline& set : InParallel(jobs))
         heard += set.wrong + set.octave;
-    }
     return heard;
 }
 
 // False answers in the room: asked nothing, and asked each of the drill's keys in turn.
 std::size_t RoomAnswers(const std::vector<float>& room) {
-    std::size_t answers = Track(room).size();
+    std::vector<std::function<std::size_t()>> jobs{[&room] { return Track(room).size(); }};
     for (int key : NaturalKeys())
-        answers += Track(room, 480, 0, {{0, key}}).size();
+        jobs.push_back([&room, key] { return Track(room, 480, 0, {{0, key}}).size(); });
+    std::size_t answers = 0;
+    for (std::size_t n : InParallel(jobs))
+        answers += n;
     return answers;
 }
 
@@ -250,11 +293,17 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     try {
         const fs::path dir = fs::temp_directory_path() / "solvaret-listen-renders";
-        const Offline set = RenderedSet(dir, 0);
-        const Offline unasked = RenderedSet(dir, std::nullopt);
-        const int heardAsAsked = HeardAsAsked(dir);
+        const std::vector<Rendered> rendered = RenderAll(dir);
+        auto heardJob = std::async(std::launch::async, HeardAsAsked, std::cref(rendered));
+        const std::vector<float> roomSound = RoomSound(60.0, dir / "speech");
+        auto roomJob = std::async(std::launch::async, RoomAnswers, std::cref(roomSound));
+        auto unaskedJob = std::async(std::launch::async,
+                                     [&rendered] { return RenderedSet(rendered, std::nullopt); });
+        const Offline set = RenderedSet(rendered, 0);
         const auto made = MadeToneLatency();
-        const std::size_t room = RoomAnswers(RoomSound(60.0, dir / "speech"));
+        const Offline unasked = unaskedJob.get();
+        const int heardAsAsked = heardJob.get();
+        const std::size_t room = roomJob.get();
         // --offline: the tracker's figures only, without a sound server or a JACK server.
         const bool offline = argc > 1 && std::string(argv[1]) == "--offline";
         const Live live = offline ? Live{} : LiveInput(dir, 20.0);
