@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <optional>
 #include <unistd.h>
 
@@ -63,8 +64,11 @@ struct Offline {
     int notes = 0, right = 0, octave = 0, wrong = 0, missed = 0, extra = 0;
     std::vector<double> latency;
     std::string misses;
-    // Onset to answer of each instrument's notes, both levels: where the tail lies.
+    // Onset to answer of each instrument's notes, both levels: where the tail lies; and of each
+    // instrument's registers (2, 3, 4, 5 and 6 together), with the notes of each.
     std::vector<std::pair<std::string, std::vector<double>>> byInstrument;
+    std::vector<std::pair<std::string, std::vector<double>>> byRegister;
+    std::map<std::string, int> registerNotes;
 };
 
 // Each instrument's notes, rendered once (and kept in `dir`), with where each note's sound begins.
@@ -87,6 +91,12 @@ std::vector<Rendered> RenderAll(const fs::path& dir) {
         all.push_back(std::move(r));
     }
     return all;
+}
+
+// "piano 2", "piano 5-6": an instrument and the octave of a key, the two highest together.
+std::string RegisterOf(const Instrument& instrument, int key) {
+    const int octave = key / 12 - 1;
+    return std::string(instrument.name) + " " + (octave >= 5 ? "5-6" : std::to_string(octave));
 }
 
 // Runs each job on a thread of its own and gives their results in order: the tracks are
@@ -129,6 +139,16 @@ Offline RenderedSet(const std::vector<Rendered>& rendered, std::optional<int> sh
         total.latency.insert(total.latency.end(), s.latencyMs.begin(), s.latencyMs.end());
         auto& mine = total.byInstrument.back().second;
         mine.insert(mine.end(), s.latencyMs.begin(), s.latencyMs.end());
+        for (int key : rendered[i / 2].sequence.keys)
+            ++total.registerNotes[RegisterOf(instrument, key)];
+        for (std::size_t n = 0; n < s.latencyMs.size(); ++n) {
+            const std::string group = RegisterOf(instrument, s.latencyKeys[n]);
+            auto at = std::find_if(total.byRegister.begin(), total.byRegister.end(),
+                                   [&](const auto& g) { return g.first == group; });
+            if (at == total.byRegister.end())
+                at = total.byRegister.insert(at, {group, {}});
+            at->second.push_back(s.latencyMs[n]);
+        }
         for (const std::string& f : s.failures)
             total.misses +=
                 std::string(instrument.name) + (quiet ? " quiet " : " loud ") + f + "; ";
@@ -380,6 +400,14 @@ int main(int argc, char** argv) {
             std::printf(" %s %.0f / %.0f ms;", name.c_str(), Percentile(latency, 0.5),
                         Percentile(latency, 0.9));
         std::printf("\n");
+        std::printf("  onset to answer by register, asked as played (right first answers of the "
+                    "notes, median / 90th percentile, answers over 100 ms):\n");
+        for (const auto& [group, latency] : set.byRegister)
+            std::printf("    %-12s %3zu of %3d  %4.0f / %4.0f ms  %3td over 100 ms\n",
+                        group.c_str(), latency.size(), set.registerNotes.at(group),
+                        Percentile(latency, 0.5), Percentile(latency, 0.9),
+                        std::count_if(latency.begin(), latency.end(),
+                                      [](double ms) { return ms > 100.0; }));
         if (!set.misses.empty())
             std::printf("  (%s)\n", set.misses.c_str());
         return 0;

@@ -373,6 +373,7 @@ Score Judge(const std::vector<int>& keys, const std::vector<std::int64_t>& trueO
                 PitchTracker::FramesToMs(mine.front().onsetFrame - trueOnsets[i]));
             score.latencyMs.push_back(
                 PitchTracker::FramesToMs(mine.front().heardFrame - trueOnsets[i]));
+            score.latencyKeys.push_back(keys[i]);
         } else if ((heard - keys[i]) % 12 == 0) {
             ++score.octaveOff;
             score.failures.push_back(name + ": heard " + KeyName(heard));

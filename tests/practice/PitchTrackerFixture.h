@@ -100,6 +100,7 @@ struct Score {
     int extra = 0;                    // answers beyond the first of a note
     std::vector<double> onsetErrorMs; // answer's onset − true onset, for right answers
     std::vector<double> latencyMs;    // true onset → hop that made it stable
+    std::vector<int> latencyKeys;     // ... the note of each
     std::vector<std::string> failures;
 };
 // `trueOnsets[i]`: the frame where note i's sound begins.
