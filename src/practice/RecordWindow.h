@@ -32,6 +32,7 @@ namespace practice {
 class AnswerSettingsBox;
 class ListenBox;
 class RecordPlotView;
+class RecordScroll;
 class RecordStaffView;
 class ShareLegend;
 
@@ -70,6 +71,8 @@ public:
     // Answer mode's own settings: the time to answer, the next note's delay, the answer keys.
     AnswerSettingsBox* Settings() const { return m_settings; }
     ListenBox* Listen() const { return m_listen; }
+    // Everything above, scrolling where the screen is too small for it.
+    RecordScroll* Scroll() const { return m_scroll; }
 
 protected:
     bool event(QEvent* event) override;
@@ -107,6 +110,7 @@ private:
     QPushButton* m_export = nullptr;
     AnswerSettingsBox* m_settings = nullptr;
     ListenBox* m_listen = nullptr;
+    RecordScroll* m_scroll = nullptr;
     std::unique_ptr<CsvExportJob> m_exporting;
 };
 
