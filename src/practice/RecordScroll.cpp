@@ -3,8 +3,6 @@
 #include <QEvent>
 #include <QScrollBar>
 
-#include <algorithm>
-
 namespace practice {
 
 RecordScroll::RecordScroll(QWidget* content, QWidget* parent) : QScrollArea(parent) {

@@ -15,7 +15,6 @@ public:
 
     // The most the window's client area can take on its screen. Unbounded until set.
     void SetRoom(QSize room);
-    QSize Room() const { return m_room; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -6,7 +6,8 @@
 // box that shows weak notes more often, answer mode's settings and the
 // microphone's row. It reads the record once, off the interface's thread, right
 // after it first shows, and then follows each new row. Its place and size are
-// kept.
+// kept. On a screen shorter (or narrower) than its content, it takes the room
+// the screen has and its content scrolls.
 #pragma once
 
 #include "drill/Practice.h"
