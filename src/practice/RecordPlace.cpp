@@ -45,6 +45,9 @@ QRect Beside(Side side, const QRect& strip, QSize size, const QRect& drill) {
 
 QRect PlaceRecordWindow(std::optional<QPoint> stored, QSize size, QSize minimum, const QRect& drill,
                         const QRect& screen) {
+    // A screen smaller than the window's minimum takes the window all the same, as small as the
+    // screen: its content scrolls.
+    minimum = minimum.boundedTo(screen.size());
     size = size.boundedTo(screen.size()).expandedTo(minimum);
     if (stored) {
         const QRect kept(QPoint(Clamp(stored->x(), size.width(), screen.left(), screen.right()),

@@ -12,8 +12,9 @@
 namespace practice {
 
 // The frame rectangle for a window of frame size `size` (shrunk towards
-// `minimum` where the screen has no room for it) given its stored place, the
-// drill window's frame and the available screen.
+// `minimum` where the screen has no room for it, and never larger than the
+// screen) given its stored place, the drill window's frame and the available
+// screen.
 QRect PlaceRecordWindow(std::optional<QPoint> stored, QSize size, QSize minimum, const QRect& drill,
                         const QRect& screen);
 

@@ -8,6 +8,7 @@
 #include "practice/PracticeSettings.h"
 #include "practice/RecordPlace.h"
 #include "practice/RecordPlotView.h"
+#include "practice/RecordScroll.h"
 #include "practice/RecordStaffView.h"
 #include "res/resource.h"
 
@@ -46,23 +47,29 @@ RecordWindow::RecordWindow(Record& record, const NoteStats& stats,
     : QWidget(nullptr), m_record(record), m_stats(stats),
       m_onWeakNotesChanged(std::move(onWeakNotesChanged)), m_sessionStart(sessionStart) {
     setWindowTitle(Text(IDS_RECORD_TITLE));
-    auto* layout = new QVBoxLayout(this);
-    m_status = new QLabel(this);
+    // The content keeps the margins the window's own layout has, and the scroll area round it
+    // fills the window: on a screen with room for it, every widget lies where it would without.
+    auto* outer = new QVBoxLayout(this);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(outer->contentsMargins());
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_status = new QLabel(content);
     m_status->hide();
     layout->addWidget(m_status);
-    m_staff = new RecordStaffView(stats, this);
+    m_staff = new RecordStaffView(stats, content);
     layout->addWidget(m_staff);
-    m_legend = new ShareLegend(this);
+    m_legend = new ShareLegend(content);
     layout->addWidget(m_legend);
-    m_weakest = new QLabel(this);
+    m_weakest = new QLabel(content);
     layout->addWidget(m_weakest);
-    m_sessionLine = new QLabel(this);
+    m_sessionLine = new QLabel(content);
     layout->addWidget(m_sessionLine);
-    m_plot = new RecordPlotView(this);
+    m_plot = new RecordPlotView(content);
     layout->addWidget(m_plot, 1);
     auto* row = new QHBoxLayout;
     CWinApp* app = AfxGetApp();
-    m_weak = new QCheckBox(Text(IDS_RECORD_WEAK_NOTES), this);
+    m_weak = new QCheckBox(Text(IDS_RECORD_WEAK_NOTES), content);
     m_weak->setChecked(app->GetProfileInt(kPracticeSection, kWeakNotes, 0) != 0);
     connect(m_weak, &QCheckBox::toggled, this, [this](bool on) {
         AfxGetApp()->WriteProfileInt(kPracticeSection, kWeakNotes, on ? 1 : 0);
@@ -70,16 +77,18 @@ RecordWindow::RecordWindow(Record& record, const NoteStats& stats,
             m_onWeakNotesChanged(on);
         }
     });
-    m_export = new QPushButton(Text(IDS_RECORD_EXPORT), this);
+    m_export = new QPushButton(Text(IDS_RECORD_EXPORT), content);
     connect(m_export, &QPushButton::clicked, this, &RecordWindow::Export);
     row->addWidget(m_weak);
     row->addStretch(1);
     row->addWidget(m_export);
     layout->addLayout(row);
-    m_settings = new AnswerSettingsBox(this);
+    m_settings = new AnswerSettingsBox(content);
     layout->addWidget(m_settings);
-    m_listen = new ListenBox(this);
+    m_listen = new ListenBox(content);
     layout->addWidget(m_listen);
+    m_scroll = new RecordScroll(content, this);
+    outer->addWidget(m_scroll);
     ShowStats();
     ShowSession();
 
@@ -197,9 +206,12 @@ void RecordWindow::Place(std::optional<QPoint> from) {
     if (frame.isNull() && m_drill) {
         frame = FrameOf(m_drill);
     }
-    const QRect placed =
-        PlaceRecordWindow(from, size().grownBy(frame), minimumSizeHint().grownBy(frame), drill,
-                          screen->availableGeometry());
+    const QRect available = screen->availableGeometry();
+    // The window asks for no more than the screen has; its content scrolls where it needs more.
+    m_scroll->SetRoom(available.size().shrunkBy(frame));
+    layout()->activate();
+    const QRect placed = PlaceRecordWindow(from, size().grownBy(frame),
+                                           minimumSizeHint().grownBy(frame), drill, available);
     if (placed.size().shrunkBy(frame) != size()) {
         resize(placed.size().shrunkBy(frame));
     }

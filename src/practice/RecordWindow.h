@@ -6,7 +6,8 @@
 // box that shows weak notes more often, answer mode's settings and the
 // microphone's row. It reads the record once, off the interface's thread, right
 // after it first shows, and then follows each new row. Its place and size are
-// kept.
+// kept. On a screen shorter (or narrower) than its content, it takes the room
+// the screen has and its content scrolls.
 #pragma once
 
 #include "drill/Practice.h"
@@ -32,6 +33,7 @@ namespace practice {
 class AnswerSettingsBox;
 class ListenBox;
 class RecordPlotView;
+class RecordScroll;
 class RecordStaffView;
 class ShareLegend;
 
@@ -70,6 +72,8 @@ public:
     // Answer mode's own settings: the time to answer, the next note's delay, the answer keys.
     AnswerSettingsBox* Settings() const { return m_settings; }
     ListenBox* Listen() const { return m_listen; }
+    // Everything above, scrolling where the screen is too small for it.
+    RecordScroll* Scroll() const { return m_scroll; }
 
 protected:
     bool event(QEvent* event) override;
@@ -107,6 +111,7 @@ private:
     QPushButton* m_export = nullptr;
     AnswerSettingsBox* m_settings = nullptr;
     ListenBox* m_listen = nullptr;
+    RecordScroll* m_scroll = nullptr;
     std::unique_ptr<CsvExportJob> m_exporting;
 };
 

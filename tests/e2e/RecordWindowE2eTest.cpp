@@ -1,8 +1,12 @@
 // The record window in the real program on a real X server with openbox: opened from the menu
 // (ファイル ▸ 練習の記録) with a made-up record in the session's data folder, it lies clear of the
 // drill window, which stays on top of it, and on the screen, and shows the staff with its
-// coloured noteheads and the plot with its green and blue lines.
+// coloured noteheads and the plot with its green and blue lines. On a laptop's screen of
+// 1366 x 768 with a panel, shorter than the window's content, it lies above the panel, its
+// content scrolls, and its export button works.
 #include "DesktopSession.h"
+#include "DrillPicture.h"
+#include "PanelWindow.h"
 #include "Solvaret.h"
 #include "XWindow.h"
 
@@ -12,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <thread>
 
 namespace e2e {
@@ -46,6 +54,19 @@ void MakeRecord(const DesktopSession& desktop) {
                 << record.Error().toStdString();
         }
     }
+}
+
+// The program started, and its record window opened from the menu (ファイル ▸ 練習の記録).
+void OpenRecordWindow(const DesktopSession& desktop, Process& app, std::optional<XWindow>& drill,
+                      std::optional<XWindow>& record) {
+    const std::string failure = StartToMainWindow(desktop, {.interval = 60000}, app, drill);
+    ASSERT_TRUE(drill) << failure;
+    ASSERT_TRUE(drill->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
+    ASSERT_TRUE(drill->Xdotool({"key", "alt+f", "r"}).Succeeded());
+    const std::optional<XWindow> found = XWindow::WaitForCaptioned(
+        desktop, app.Pid(), reinterpret_cast<const char*>(u8"練習の記録"), 15s);
+    ASSERT_TRUE(found) << "no record window\n" << SolvaretLog(desktop);
+    record.emplace(*found);
 }
 
 struct Rect {
@@ -97,14 +118,11 @@ TEST(RecordWindowE2e, OpensFromTheMenuClearOfTheDrillWindowAndShowsTheStaffAndTh
         return;
     }
     Process app;
-    std::optional<XWindow> drill;
-    const std::string failure = StartToMainWindow(desktop, {.interval = 60000}, app, drill);
-    ASSERT_TRUE(drill) << failure;
-    ASSERT_TRUE(drill->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
-    ASSERT_TRUE(drill->Xdotool({"key", "alt+f", "r"}).Succeeded());
-    const std::optional<XWindow> record = XWindow::WaitForCaptioned(
-        desktop, app.Pid(), reinterpret_cast<const char*>(u8"練習の記録"), 15s);
-    ASSERT_TRUE(record) << "no record window\n" << SolvaretLog(desktop);
+    std::optional<XWindow> drill, record;
+    OpenRecordWindow(desktop, app, drill, record);
+    if (HasFatalFailure()) {
+        return;
+    }
     // Its picture: staff lines, green and red noteheads, the green and blue lines of the plot.
     std::vector<Image> pictures;
     Seen seen;
@@ -134,6 +152,118 @@ TEST(RecordWindowE2e, OpensFromTheMenuClearOfTheDrillWindowAndShowsTheStaffAndTh
     EXPECT_GE(outer.y, 0);
     EXPECT_LE(outer.x + outer.width, 1024) << Describe(outer);
     EXPECT_LE(outer.y + outer.height, 768) << Describe(outer);
+    if (HasFailure()) {
+        KeepPictures(desktop, pictures);
+    }
+    app.Stop();
+}
+
+// The outer frame once the window manager has framed the window and the program has placed it
+// again: the same over half a second.
+Rect SettledOuter(const XWindow& window) {
+    Rect last{};
+    int same = 0;
+    const auto until = Clock::now() + 5s;
+    while (same < 5 && Clock::now() < until) {
+        std::this_thread::sleep_for(100ms);
+        const Rect now = Outer(window);
+        same = window.Extents() && Describe(now) == Describe(last) ? same + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+// The export button's middle in a picture of the window: the control nearest the window's right
+// margin, its right edge a grey border of a button's height with the window's background right of
+// it (a scroll bar's arrows lie against the window's edge).
+std::optional<Point> ExportButton(const Image& shot) {
+    const auto grey = [&](int x, int y) {
+        const int luma = shot.Luma(x, y);
+        return luma > 140 && luma < 200;
+    };
+    const auto background = [&](int x, int y) {
+        const int luma = shot.Luma(x, y);
+        return shot.Contains(x, y) && luma > 233 && luma < 245;
+    };
+    for (int x = shot.width - 1; x >= std::max(shot.width - 60, 0); --x) {
+        int run = 0;
+        for (int y = 0; y < shot.height; ++y) {
+            run = grey(x, y) ? run + 1 : 0;
+            const int middle = y - run / 2;
+            if (run >= 12 && run <= 40 && !grey(x, y + 1) && background(x + 3, middle) &&
+                background(x + 6, middle)) {
+                return Point{x - 40, middle};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(RecordWindowE2e, OnALaptopScreenWithAPanelItFitsAndItsExportButtonWorksAfterScrolling) {
+    DesktopSession desktop({.screenWidth = 1366, .screenHeight = 768});
+    const PanelWindow panel(desktop, 32);
+    const WorkArea area = panel.Area();
+    MakeRecord(desktop);
+    if (HasFatalFailure()) {
+        return;
+    }
+    Process app;
+    std::optional<XWindow> drill, record;
+    OpenRecordWindow(desktop, app, drill, record);
+    if (HasFatalFailure()) {
+        return;
+    }
+    // The whole window above the panel, clear of the drill window.
+    const Rect outer = SettledOuter(*record);
+    EXPECT_GE(outer.x, area.x) << Describe(outer);
+    EXPECT_GE(outer.y, area.y) << Describe(outer);
+    EXPECT_LE(outer.x + outer.width, area.x + area.width) << Describe(outer);
+    EXPECT_LE(outer.y + outer.height, area.y + area.height) << Describe(outer) << "\n"
+                                                            << record->Describe();
+    EXPECT_FALSE(outer.Intersects(Outer(*drill)));
+    // The wheel over the scroll bar at the window's right edge brings the bottom of its content
+    // into view: the export button moves up with it.
+    std::vector<Image> pictures{record->Capture()};
+    const std::optional<Point> before = ExportButton(pictures.back());
+    const Geometry client = record->GetGeometry();
+    ASSERT_TRUE(record->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
+    ASSERT_TRUE(record
+                    ->Xdotool({"mousemove", "--window", "%w", std::to_string(client.width - 4),
+                               std::to_string(client.height / 2), "click", "--repeat", "10",
+                               "--delay", "30", "5"})
+                    .Succeeded());
+    std::optional<Point> after;
+    const auto scrolled = Clock::now() + 5s;
+    do {
+        std::this_thread::sleep_for(100ms);
+        pictures.push_back(record->Capture());
+        after = ExportButton(pictures.back());
+    } while ((!after || !before || after->y >= before->y) && Clock::now() < scrolled);
+    ASSERT_TRUE(before && after) << "no export button in the window";
+    EXPECT_LT(after->y, before->y) << "the content did not scroll";
+    // A click on it opens the file dialog, and the CSV is written where it says.
+    const std::filesystem::path file = desktop.Dir() / "record.csv";
+    ASSERT_TRUE(record
+                    ->Xdotool({"mousemove", "--window", "%w", std::to_string(after->x),
+                               std::to_string(after->y), "click", "1"})
+                    .Succeeded());
+    const std::optional<XWindow> dialog = XWindow::WaitForCaptioned(
+        desktop, app.Pid(), reinterpret_cast<const char*>(u8"CSVに書き出す..."), 10s);
+    EXPECT_TRUE(dialog) << "no file dialog from the export button";
+    if (dialog) {
+        ASSERT_TRUE(dialog->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
+        ASSERT_TRUE(dialog->Xdotool({"key", "ctrl+a"}).Succeeded());
+        ASSERT_TRUE(dialog->Xdotool({"type", file.string()}).Succeeded());
+        ASSERT_TRUE(dialog->Xdotool({"key", "Return"}).Succeeded());
+        const auto written = Clock::now() + 10s;
+        while (!std::filesystem::exists(file) && Clock::now() < written) {
+            std::this_thread::sleep_for(50ms);
+        }
+        std::ifstream csv(file);
+        std::string header;
+        EXPECT_TRUE(std::getline(csv, header)) << "no CSV written";
+        EXPECT_EQ(header.rfind("time,note,", 0), 0u) << header;
+    }
     if (HasFailure()) {
         KeepPictures(desktop, pictures);
     }

@@ -88,5 +88,38 @@ TEST(RecordPlace, BesideTheDrillWindowOrAtTheKeptPlace) {
     EXPECT_FALSE(below.intersects(drill));
 }
 
+// A screen shorter or narrower than the window's minimum, as a laptop's of 768 pixels with a
+// panel: the window takes the room there is, all of it on the screen, and its content scrolls.
+struct SmallScreenCase {
+    const char* what;
+    QRect screen;
+    std::optional<QPoint> stored;
+    QRect drill;
+    QRect expected;
+};
+
+TEST(RecordPlace, OnAScreenSmallerThanItsMinimumTheWindowLiesWithinTheScreen) {
+    const QSize size(800, 800), minimum(500, 780);
+    const QRect laptop(0, 0, 1366, 736);    // a panel below
+    const QRect topPanel(0, 32, 1366, 736); // a panel above
+    const std::vector<SmallScreenCase> cases = {
+        {"right of it, as tall as the screen", laptop, std::nullopt, QRect(0, 0, 140, 200),
+         QRect(148, 0, 800, 736)},
+        {"below a panel", topPanel, std::nullopt, QRect(0, 32, 140, 200), QRect(148, 32, 800, 736)},
+        {"the kept place, moved up onto the screen", topPanel, QPoint(600, 300),
+         QRect(0, 32, 140, 200), QRect(566, 32, 800, 736)},
+        {"no side has its width: the roomier side", laptop, std::nullopt, QRect(613, 0, 140, 200),
+         QRect(761, 0, 605, 736)},
+        {"narrower than its minimum too", QRect(0, 0, 400, 600), std::nullopt,
+         QRect(0, 0, 140, 200), QRect(0, 0, 400, 600)},
+    };
+    for (const SmallScreenCase& c : cases) {
+        const QRect placed =
+            practice::PlaceRecordWindow(c.stored, size, minimum, c.drill, c.screen);
+        EXPECT_EQ(placed, c.expected) << c.what;
+        EXPECT_TRUE(c.screen.contains(placed)) << c.what;
+    }
+}
+
 } // namespace
 } // namespace practice_test

@@ -6,11 +6,13 @@
 // picture is read through the device-pixel ratio of its grab.
 #include "MadeRows.h"
 #include "PracticeFixture.h"
+#include "RecordWindowFixture.h"
 #include "StaffPixels.h"
 
 #include "practice/PracticeCommon.h"
 #include "practice/PracticeSettings.h"
 #include "practice/RecordPlotView.h"
+#include "practice/RecordScroll.h"
 #include "practice/RecordStaffView.h"
 #include "practice/RecordWindow.h"
 
@@ -27,6 +29,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextStream>
 #include <QToolTip>
 #include <QValueAxis>
@@ -206,50 +209,6 @@ TEST_F(RecordWindowTest, TheWeakNotesBoxAndThePlaceAndSizeAreKeptInThePracticeSe
     EXPECT_EQ(again->pos(), QPoint(30, 40));
     EXPECT_TRUE(again->WeakNotesBox()->isChecked());
 }
-
-// The window on its own, as its owner makes it: a record, the stats the owner keeps from it,
-// and a drill window of 140 x 200 beside which it opens.
-class RecordWindowAlone : public PracticeFixture {
-protected:
-    void SetUp() override {
-        PracticeFixture::SetUp();
-        ASSERT_TRUE(record.Open(RecordPath()));
-        drill = std::make_unique<QWidget>();
-        drill->setFixedSize(140, 200);
-        drill->move(0, 0);
-        drill->show();
-    }
-    // Rows on disk and in the stats, as answer mode keeps them.
-    void Write(const std::vector<RecordRow>& rows) {
-        for (const RecordRow& row : rows) {
-            ASSERT_EQ(record.Add(row), practice::Record::Added::Written);
-            Count(row);
-        }
-    }
-    void Count(const RecordRow& row) {
-        if (!row.absent) {
-            stats.Add(row.note, practice::ShowingOf(row));
-        }
-    }
-    practice::RecordWindow& Open(const QDateTime& sessionStart = QDateTime()) {
-        window = std::make_unique<practice::RecordWindow>(
-            record, stats, [this](bool on) { weakCalls.push_back(on); },
-            sessionStart.isValid() ? sessionStart : QDateTime::currentDateTimeUtc().addYears(-10));
-        window->ShowAndRaise(drill.get());
-        testing_support::PumpUntil(
-            [&] { return window->isVisible() && !window->PlotView()->Loading(); }, 2000);
-        return *window;
-    }
-    practice::RecordPlotView& Plot() { return *window->PlotView(); }
-    QList<QPointF> SharePoints() { return Plot().ShareSeries()->points(); }
-    QList<QPointF> MedianPoints() { return Plot().MedianSeries()->points(); }
-
-    practice::Record record;
-    practice::NoteStats stats;
-    std::vector<bool> weakCalls;
-    std::unique_ptr<QWidget> drill;
-    std::unique_ptr<practice::RecordWindow> window;
-};
 
 TEST_F(RecordWindowAlone, TheStaffHasItsClefsTheNamesUnderItsNotesAndTheLegendOfItsColours) {
     const QDateTime now = QDateTime::currentDateTime();
@@ -593,6 +552,26 @@ TEST_F(RecordWindowAlone, TheWeakNotesBoxWritesItsSettingAndTellsItsOwner) {
     window->WeakNotesBox()->click();
     EXPECT_EQ(weakCalls, std::vector<bool>{false});
     EXPECT_EQ(app.GetProfileInt(kPracticeSection, kWeakNotes, 7), 0u);
+}
+
+// On a screen with room for it, the window is its content as laid out without a scroll area:
+// the content's minimum, no scroll bar; a line shown makes the window taller, as before.
+TEST_F(RecordWindowAlone, OnAScreenWithRoomTheContentFillsTheWindowWithoutAScrollBar) {
+    Open();
+    const QWidget& content = *window->Scroll()->widget();
+    EXPECT_EQ(window->minimumSize(), content.minimumSizeHint());
+    EXPECT_EQ(QRect(content.mapTo(window.get(), QPoint(0, 0)), content.size()), window->rect());
+    EXPECT_FALSE(window->Scroll()->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(window->Scroll()->horizontalScrollBar()->isVisible());
+    window->resize(window->minimumSize());
+    testing_support::Pump(20);
+    const int minimum = window->minimumHeight();
+    window->SetStatusLine(QStringLiteral("MIDI"));
+    EXPECT_TRUE(
+        testing_support::PumpUntil([&] { return window->minimumHeight() > minimum; }, 1000));
+    EXPECT_GE(window->height(), window->minimumHeight());
+    EXPECT_EQ(content.height(), window->height());
+    EXPECT_FALSE(window->Scroll()->verticalScrollBar()->isVisible());
 }
 
 // The drill window at each corner and edge of the screen: the record window opens clear of it,

@@ -79,7 +79,7 @@ DesktopSession::DesktopSession(const SessionOptions& options)
               "SESSION_MANAGER", "XDG_SESSION_TYPE", "PIPEWIRE_REMOTE", "PIPEWIRE_RUNTIME_DIR"})
             m_env.Unset(name);
         if (options.screen == Screen::Xvfb) {
-            StartX();
+            StartX(options.screenWidth, options.screenHeight);
             StartWindowManager();
         } else if (options.screen == Screen::Weston) {
             StartWeston();
@@ -130,15 +130,16 @@ RunResult DesktopSession::Run(const std::vector<std::string>& argv,
 }
 
 // Xvfb picks a free display itself and writes its number to fd 3 once it accepts clients.
-void DesktopSession::StartX() {
+void DesktopSession::StartX(int width, int height) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
     StartOptions options = Logged("xvfb");
     options.passFd = fds[1];
-    m_x = Process(
-        {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
-        m_env, options);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    m_x =
+        Process({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+                m_env, options);
     close(fds[1]);
     std::string number;
     const auto until = std::chrono::steady_clock::now() + 15s;

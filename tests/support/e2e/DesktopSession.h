@@ -33,6 +33,9 @@ enum class SoundServer { PulseAudio, PipeWire };
 struct SessionOptions {
     Screen screen = Screen::Xvfb;
     SoundServer sound = SoundServer::PulseAudio;
+    // Xvfb's screen, in pixels.
+    int screenWidth = 1024;
+    int screenHeight = 768;
 };
 
 // "PulseAudio" or "PipeWire", for test names and messages.
@@ -80,7 +83,7 @@ public:
                   std::chrono::milliseconds timeout = 10s) const;
 
 private:
-    void StartX();
+    void StartX(int width, int height);
     void StartWindowManager();
     void StartWeston();
     void StartPulseAudio();
