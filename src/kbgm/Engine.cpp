@@ -159,12 +159,8 @@ void Engine::chooseOfflineOutput(bool offline) {
 
 int Engine::start(bool withAudio, int periodMs) {
     std::lock_guard lifecycle(lifecycle_);
-    if (settings_) {
-        if (canSound())
-            return 0;
-        pulse_.wake();
-        return KBGM_ERR_AUDIO;
-    }
+    if (settings_)
+        return canSound() ? 0 : KBGM_ERR_AUDIO;
     silenceLibraries();
     if (const int result = openSynth(!withAudio); result != 0)
         return result;
@@ -216,7 +212,7 @@ int Engine::startOutput(int periodMs) {
         pulse_.stop();
         return 0;
     }
-    // No output for now: the synthesizer stays, and plays look for the sound server again.
+    // No output for now: the synthesizer stays, and the output looks for the sound server.
     return KBGM_ERR_AUDIO;
 }
 
@@ -295,10 +291,8 @@ int Engine::play(std::shared_ptr<const Song> song) {
     std::lock_guard lifecycle(lifecycle_);
     if (!synth_)
         return KBGM_ERR_NOT_OPEN;
-    if (!canSound()) {
-        pulse_.wake();
+    if (!canSound())
         return KBGM_ERR_AUDIO;
-    }
     {
         std::lock_guard request(requestLock_);
         request_ = {Request::Play, std::move(song)};

@@ -26,8 +26,8 @@ public:
     ~Engine() { close(); }
 
     // Synthesizer and audio output. Returns 0 or a KBGM_ERR_... code. Without an audio output
-    // the synthesizer stays open (KBGM_ERR_AUDIO), and a later play looks for the sound server
-    // again.
+    // the synthesizer stays open (KBGM_ERR_AUDIO), and the output goes on looking for the sound
+    // server.
     int open(int periodMs);
     // Synthesizer only; render() then stands in for the audio driver.
     int openOffline();

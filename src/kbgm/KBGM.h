@@ -45,10 +45,11 @@ extern "C" {
  * plays through a sound server's plugin (as Debian's configuration makes it while a server runs),
  * which would only wait for the same server; ALSA gets at most 1 s to open (a device that opens
  * later is closed at once). Without any audio output the call fails with KBGM_ERR_AUDIO, yet the
- * synthesizer stays open: KBGMPlay then fails with KBGM_ERR_AUDIO and looks for the audio server
- * again (in the background, at most every 2 s), and plays once it is there. A lost audio server is
- * looked for again the same way. Opening an open library changes nothing and returns 0, or
- * KBGM_ERR_AUDIO while there is no output. */
+ * synthesizer stays open: the library looks for the audio server again every 2 s in the
+ * background, whether or not anything is played, and KBGMPlay fails with KBGM_ERR_AUDIO until the
+ * server is found and sounds from then on. A lost audio server is looked for again the same way.
+ * Opening an open library changes nothing and returns 0, or KBGM_ERR_AUDIO while there is no
+ * output. */
 KBGM_API int KBGMOpen(int periodMs, int device);
 
 /* Reads the Standard MIDI File at path and stores a new nonzero handle for it in *sound.

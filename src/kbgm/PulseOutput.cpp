@@ -11,7 +11,7 @@ namespace kbgm {
 namespace {
 
 // How long a connection may take before the server counts as not answering, and how often a
-// lost server is looked for again.
+// missing server is looked for again.
 constexpr auto kConnectTimeout = std::chrono::seconds(2);
 constexpr auto kRetryInterval = std::chrono::seconds(2);
 // Periods the server holds ahead.
@@ -22,6 +22,14 @@ constexpr int kQuietAfterMs = 200;
 void drop(pa_operation* operation) {
     if (operation != nullptr)
         pa_operation_unref(operation);
+}
+
+// The wall-clock time `wait` from now, as the loop's time events take it.
+timeval fromNow(std::chrono::steady_clock::duration wait) {
+    timeval at{};
+    pa_timeval_add(pa_gettimeofday(&at),
+                   std::chrono::duration_cast<std::chrono::microseconds>(wait).count());
+    return at;
 }
 
 } // namespace
@@ -45,7 +53,9 @@ bool PulseOutput::start(int sampleRate, int periodFrames, Source source) {
     }
     pa_threaded_mainloop_lock(loop_);
     connect();
-    while (link_ == Link::Connecting)
+    // The answer to this attempt only: once it has failed, the next one may already be under way.
+    const auto attempt = lastAttempt_;
+    while (link_ == Link::Connecting && lastAttempt_ == attempt)
         pa_threaded_mainloop_wait(loop_);
     const bool up = link_ == Link::Up;
     pa_threaded_mainloop_unlock(loop_);
@@ -56,6 +66,7 @@ void PulseOutput::stop() {
     if (loop_ != nullptr) {
         pa_threaded_mainloop_lock(loop_);
         disconnect();
+        dropTimer(retry_);
         if (wakeEvent_ != nullptr)
             api_->io_free(wakeEvent_);
         wakeEvent_ = nullptr;
@@ -81,27 +92,25 @@ void PulseOutput::wake() {
 void PulseOutput::connect() {
     lastAttempt_ = std::chrono::steady_clock::now();
     context_ = pa_context_new(api_, "Solvaret");
-    if (context_ == nullptr)
+    if (context_ == nullptr) {
+        retryLater();
         return;
+    }
     link_ = Link::Connecting;
     pa_context_set_state_callback(context_, onContextState, this);
     // No autospawn: without a running server there is no sound, as with ALSA.
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        disconnect();
+        lose();
         return;
     }
-    timeval at{};
-    pa_timeval_add(pa_gettimeofday(&at),
-                   std::chrono::duration_cast<std::chrono::microseconds>(kConnectTimeout).count());
+    const timeval at = fromNow(kConnectTimeout);
     timeout_ = api_->time_new(api_, &at, onTimeout, this);
 }
 
 // Drops the stream and the context, and wakes a start() that waits.
 void PulseOutput::disconnect() {
     ready_ = false;
-    if (timeout_ != nullptr)
-        api_->time_free(timeout_);
-    timeout_ = nullptr;
+    dropTimer(timeout_);
     if (stream_ != nullptr) {
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -120,19 +129,47 @@ void PulseOutput::disconnect() {
     pa_threaded_mainloop_signal(loop_, 0);
 }
 
+void PulseOutput::dropTimer(pa_time_event*& event) {
+    if (event != nullptr)
+        api_->time_free(event);
+    event = nullptr;
+}
+
+// The server is gone, or did not answer: the next attempt comes two seconds after the last one.
+void PulseOutput::lose() {
+    disconnect();
+    retryLater();
+}
+
+void PulseOutput::retryLater() {
+    const auto wait = std::max(lastAttempt_ + kRetryInterval - std::chrono::steady_clock::now(),
+                               std::chrono::steady_clock::duration::zero());
+    const timeval at = fromNow(wait);
+    if (retry_ != nullptr)
+        api_->time_restart(retry_, &at);
+    else
+        retry_ = api_->time_new(api_, &at, onRetry, this);
+}
+
+void PulseOutput::onRetry(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    auto* out = static_cast<PulseOutput*>(self);
+    out->dropTimer(out->retry_);
+    if (out->link_ == Link::Down)
+        out->connect();
+}
+
 void PulseOutput::onTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
     auto* out = static_cast<PulseOutput*>(self);
-    out->api_->time_free(out->timeout_);
-    out->timeout_ = nullptr;
+    out->dropTimer(out->timeout_);
     if (out->link_ == Link::Connecting)
-        out->disconnect();
+        out->lose();
 }
 
 void PulseOutput::onContextState(pa_context* context, void* self) {
     auto* out = static_cast<PulseOutput*>(self);
     const pa_context_state_t state = pa_context_get_state(context);
     if (!PA_CONTEXT_IS_GOOD(state)) {
-        out->disconnect();
+        out->lose();
         return;
     }
     if (state != PA_CONTEXT_READY || out->stream_ != nullptr)
@@ -140,7 +177,7 @@ void PulseOutput::onContextState(pa_context* context, void* self) {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(out->sampleRate_), 2};
     out->stream_ = pa_stream_new(context, "Drill", &spec, nullptr);
     if (out->stream_ == nullptr) {
-        out->disconnect();
+        out->lose();
         return;
     }
     const auto period = static_cast<std::uint32_t>(out->periodFrames_ * 2 * sizeof(float));
@@ -159,20 +196,19 @@ void PulseOutput::onContextState(pa_context* context, void* self) {
             out->stream_, nullptr, &attr,
             static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED),
             nullptr, nullptr) < 0)
-        out->disconnect();
+        out->lose();
 }
 
 void PulseOutput::onStreamState(pa_stream* stream, void* self) {
     auto* out = static_cast<PulseOutput*>(self);
     const pa_stream_state_t state = pa_stream_get_state(stream);
     if (!PA_STREAM_IS_GOOD(state)) {
-        out->disconnect();
+        out->lose();
         return;
     }
     if (state != PA_STREAM_READY || out->link_ == Link::Up)
         return;
-    out->api_->time_free(out->timeout_);
-    out->timeout_ = nullptr;
+    out->dropTimer(out->timeout_);
     out->link_ = Link::Up;
     out->running_ = false;
     out->ready_ = true;
@@ -183,11 +219,6 @@ void PulseOutput::onWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_fla
     auto* out = static_cast<PulseOutput*>(self);
     std::uint64_t count = 0;
     (void)!::read(fd, &count, sizeof count);
-    if (out->link_ == Link::Down) {
-        if (std::chrono::steady_clock::now() - out->lastAttempt_ >= kRetryInterval)
-            out->connect();
-        return;
-    }
     if (out->link_ != Link::Up)
         return;
     const Asked asked = out->source_.asked();

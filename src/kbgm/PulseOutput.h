@@ -3,9 +3,10 @@
 // The server holds twenty periods ahead and asks for half of them at a time; the audio is rendered
 // right in that request, on the client's own event thread. A new sound or a stop drops what the
 // server holds, so that it sounds at once. While nothing sounds the stream is corked, so the
-// server asks for nothing and the thread sleeps; wake() resumes it for the next sound. A lost
-// server is noticed by the event thread; wake() then connects again, at most every two seconds, and
-// never waits for the server itself.
+// server asks for nothing and the thread sleeps; wake() resumes it for the next sound. While
+// there is no server (none at the start, or lost later) the event thread looks for it again on
+// its own every two seconds, never waiting for it, so that the first sound after its return
+// plays at once.
 #pragma once
 
 #include <pulse/mainloop-api.h>
@@ -43,16 +44,15 @@ public:
 
     ~PulseOutput() { stop(); }
     // Connects to the server, waiting at most two seconds for it; false when there is no
-    // server or it does not answer. The output stays ready to connect again on wake() until
-    // stop().
+    // server or it does not answer. Until stop() the output keeps looking for the server while
+    // it has none.
     bool start(int sampleRate, int periodFrames, Source source);
-    // Disconnects; the render function is not called any more.
+    // Disconnects and stops looking for the server; the render function is not called any more.
     void stop();
     // A stream to the server is up.
     bool ready() const { return ready_.load(); }
-    // Any thread, without waiting: resumes a quiet stream when a sound is asked for, drops what
-    // the server holds for a new sound or a stop, or connects again when the server was lost
-    // and the last attempt is two seconds old.
+    // Any thread, without waiting: resumes a quiet stream when a sound is asked for, or drops
+    // what the server holds for a new sound or a stop.
     void wake();
     // The same, only while the stream runs: a stop has nothing to drop from a quiet stream, and
     // a quiet stream is not woken.
@@ -67,6 +67,9 @@ private:
     // All of these run on the event thread (or with its loop locked).
     void connect();
     void disconnect();
+    void lose();
+    void retryLater();
+    void dropTimer(pa_time_event*& event);
     void quieten();
     void resume();
     void writeRequested(std::size_t bytes);
@@ -75,6 +78,7 @@ private:
     static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
     static void onWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags, void* self);
     static void onTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
+    static void onRetry(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
 
     Source source_;
     int sampleRate_ = 0;
@@ -86,6 +90,7 @@ private:
     int wakeFd_ = -1;
     pa_io_event* wakeEvent_ = nullptr;
     pa_time_event* timeout_ = nullptr; // while connecting
+    pa_time_event* retry_ = nullptr;   // while down: the next attempt
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     Link link_ = Link::Down;

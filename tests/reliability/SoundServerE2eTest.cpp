@@ -1,7 +1,8 @@
 // The real sound library in this process, against a real private PulseAudio that crashes and
 // comes back, starts only after the library, or does not answer (stopped): the library reports
 // failure for the plays that cannot sound, never waits long for the server, and once the server
-// is back, a play soon sounds on its sink. ALSA has Debian's configuration, whose default device
+// is back, a play soon sounds on its sink; it finds the server again without a play, so that
+// the first play after a quiet spell sounds. ALSA has Debian's configuration, whose default device
 // is the same server while that runs: a server that does not answer must not hold the open
 // through ALSA either.
 #include "LibraryInDesktop.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <thread>
 
 namespace {
@@ -29,6 +31,11 @@ struct ServerFault {
     std::function<void(e2e::DesktopSession&)> mend;
 };
 
+// Failure messages name the case.
+void PrintTo(const ServerFault& c, std::ostream* out) {
+    *out << c.name;
+}
+
 const ServerFault kFaults[] = {
     {"RestartedWhilePlaying", false, [](e2e::DesktopSession& d) { d.KillSoundServer(); },
      [](e2e::DesktopSession& d) { d.StartSoundServer(); }},
@@ -42,6 +49,20 @@ class SoundServer : public ::testing::TestWithParam<ServerFault> {
 protected:
     void SetUp() override { ASSERT_EQ(KBGMLoadFile(&sound_, "Data\\4A.mid"), 0); }
     e2e::DesktopSession& desktop() { return library_.Desktop(); }
+
+    // The fault as the case brings it: before the open, or after a first sound.
+    void Fault(const ServerFault& c) {
+        if (c.beforeOpen) {
+            c.fault(desktop());
+            const auto start = Clock::now();
+            EXPECT_EQ(KBGMOpen(10, -1), KBGM_ERR_AUDIO);
+            EXPECT_LT(Clock::now() - start, 4s) << "the open waited for the server";
+        } else {
+            ASSERT_EQ(KBGMOpen(10, -1), 0);
+            ASSERT_TRUE(library_.PlayUntilHeard(sound_, 3s)) << "no sound before the fault";
+            c.fault(desktop());
+        }
+    }
 
     // Plays every 100 ms, as the drill at its shortest interval, until a play fails.
     bool PlayUntilAFailure(std::chrono::milliseconds within) {
@@ -60,18 +81,11 @@ protected:
 
 TEST_P(SoundServer, PlaysFailWhileItCannotSoundAndTheNextPlaySoundsOnceItIsBack) {
     const ServerFault& c = GetParam();
-    if (c.beforeOpen) {
-        c.fault(desktop());
-        const auto start = Clock::now();
-        EXPECT_EQ(KBGMOpen(10, -1), KBGM_ERR_AUDIO);
-        EXPECT_LT(Clock::now() - start, 4s) << "the open waited for the server";
+    ASSERT_NO_FATAL_FAILURE(Fault(c));
+    if (c.beforeOpen)
         EXPECT_NE(KBGMPlay(sound_, 0), 0);
-    } else {
-        ASSERT_EQ(KBGMOpen(10, -1), 0);
-        ASSERT_TRUE(library_.PlayUntilHeard(sound_, 3s)) << "no sound before the fault";
-        c.fault(desktop());
+    else
         EXPECT_TRUE(PlayUntilAFailure(3s)) << "every play reported success without a server";
-    }
     // Plays meanwhile, as the drill's ticks, each of them quick.
     Clock::duration longest{};
     for (int i = 0; i < 10; ++i) {
@@ -90,6 +104,19 @@ TEST_P(SoundServer, PlaysFailWhileItCannotSoundAndTheNextPlaySoundsOnceItIsBack)
                    std::to_string(std::chrono::duration<double>(*heard).count()));
     EXPECT_LT(*heard, 3s) << "the sound came back only after "
                           << std::chrono::duration<double>(*heard).count() << " s";
+}
+
+TEST_P(SoundServer, TheServerIsFoundAgainWithoutAPlayAndTheFirstPlaySounds) {
+    const ServerFault& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Fault(c));
+    c.mend(desktop());
+    // Nothing is played meanwhile: the library looks for the server every 2 s on its own.
+    std::this_thread::sleep_for(3s);
+    const std::size_t from = desktop().RecordedCount();
+    KBGMStop();
+    EXPECT_EQ(KBGMPlay(sound_, 0), 0) << "the first play 3 s after the server was back failed";
+    EXPECT_TRUE(library_.WaitForSound(from, e2e::DesktopSession::kSampleRate / 10, 2s))
+        << "the first play after the server was back did not sound";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SoundServer, ::testing::ValuesIn(kFaults),

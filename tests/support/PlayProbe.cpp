@@ -1,9 +1,9 @@
 // Preloaded into the program or the reference by the benchmark (LD_PRELOAD): notes the moment of
-// every KBGMPlay, KBGMClose ("close") and fluid_synth_noteon call, of every buffer handed to
-// PulseAudio with the index of its first sounding sample (-60 dB of full scale or louder), and of
-// every cork and uncork of a stream, in the file named by BENCH_PROBE_LOG, one line per event:
-// "<event> <CLOCK_MONOTONIC ns> [<first sounding frame>]". BENCH_PROBE_WRITES=0 leaves out the
-// buffers.
+// every KBGMOpen ("open"), KBGMPlay, KBGMClose ("close") and fluid_synth_noteon call, of every
+// buffer handed to PulseAudio with the index of its first sounding sample (-60 dB of full scale
+// or louder), and of every cork and uncork of a stream, in the file named by BENCH_PROBE_LOG, one
+// line per event: "<event> <CLOCK_MONOTONIC ns> [<first sounding frame>]". BENCH_PROBE_WRITES=0
+// leaves out the buffers.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pulse/simple.h>
@@ -68,6 +68,12 @@ long FirstSoundingFrame(const void* data, std::size_t bytes) {
 } // namespace
 
 extern "C" {
+
+int KBGMOpen(int periodMs, int device) {
+    static const auto next = Next<int (*)(int, int)>("KBGMOpen");
+    Note("open", Now());
+    return next(periodMs, device);
+}
 
 int KBGMPlay(std::uint32_t sound, int mode) {
     static const auto next = Next<int (*)(std::uint32_t, int)>("KBGMPlay");

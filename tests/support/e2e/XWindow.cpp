@@ -197,6 +197,15 @@ std::vector<long> XWindow::Cardinals(const std::string& name) const {
     return numbers;
 }
 
+std::optional<std::string> XWindow::TransientFor() const {
+    // "WM_TRANSIENT_FOR: window id # 0x1a00003"
+    const std::string output = Prop({}, "WM_TRANSIENT_FOR");
+    const auto hash = output.find("# 0x");
+    if (hash == std::string::npos)
+        return std::nullopt;
+    return std::to_string(std::stoul(output.substr(hash + 2), nullptr, 16));
+}
+
 Geometry XWindow::GetGeometry() const {
     const RunResult info = m_desktop.Run({"xwininfo", "-id", m_id});
     if (!info.Succeeded())
@@ -247,12 +256,12 @@ std::string XWindow::Describe() const {
                       .output;
 }
 
-RunResult XWindow::Xdotool(std::vector<std::string> args) const {
+RunResult XWindow::Xdotool(std::vector<std::string> args, std::chrono::milliseconds timeout) const {
     for (std::string& arg : args)
         if (arg == "%w")
             arg = m_id;
     args.insert(args.begin(), "xdotool");
-    return m_desktop.Run(args);
+    return m_desktop.Run(args, timeout);
 }
 
 namespace {
@@ -282,8 +291,8 @@ bool XWindow::Restore(const Geometry& before, std::chrono::milliseconds timeout)
            });
 }
 
-bool XWindow::PressKey(const std::string& key) const {
-    return Xdotool({"windowactivate", "--sync", "%w"}).Succeeded() &&
+bool XWindow::PressKey(const std::string& key, std::chrono::milliseconds timeout) const {
+    return Xdotool({"windowactivate", "--sync", "%w"}, timeout).Succeeded() &&
            Xdotool({"key", key}).Succeeded();
 }
 

@@ -70,6 +70,9 @@ public:
     std::vector<std::string> Atoms(const std::string& name) const;
     // The numbers of a CARDINAL list property.
     std::vector<long> Cardinals(const std::string& name) const;
+    // The window this one is transient for (WM_TRANSIENT_FOR), by id as xdotool writes it; a
+    // dialog opened over another window names that window.
+    std::optional<std::string> TransientFor() const;
     Geometry GetGeometry() const;
     // _NET_FRAME_EXTENTS; nothing while the window manager has not set them.
     std::optional<FrameExtents> Extents() const;
@@ -92,13 +95,17 @@ public:
     // restore after the window is active and even after it is viewable. False if it is not back
     // after timeout.
     bool Restore(const Geometry& before, std::chrono::milliseconds timeout) const;
-    // Runs xdotool with the given arguments, "%w" standing for this window's id.
-    RunResult Xdotool(std::vector<std::string> args) const;
+    // Runs xdotool with the given arguments, "%w" standing for this window's id; killed after
+    // timeout.
+    RunResult Xdotool(std::vector<std::string> args,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // Activates the window and presses and releases key in it, both through the X server's
     // keyboard. (xdotool's "key --window" picks the way per event: a press that closes the
     // window has its release sent to the closed window, and the key stays down in the server,
-    // repeating into whatever window is focused next.)
-    bool PressKey(const std::string& key) const;
+    // repeating into whatever window is focused next.) False when the window was not active
+    // within timeout, as a window that a modal one in front of it blocks.
+    bool PressKey(const std::string& key,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
 private:
     std::string Prop(const std::vector<std::string>& options, const std::string& name) const;
