@@ -38,14 +38,14 @@ constexpr float kAskedConfidence = 0.5f;
 constexpr double kSpeechLowHz = 80.0, kSpeechHighHz = 300.0;
 constexpr int kSpeechHops = 10;
 // A note's pitch is there from its start: its run begins within kNoteRunStartMs of the window
-// filling with it. A syllable's vowel reaches the key mid-way, after a consonant or a glide. And
-// a note's level moves smoothly, by kNoteLevelStepDb at most from hop to hop on average over
-// the run, where a voice's jumps by 3 to 15 dB: its pulses, one a period and dying away within
-// it, fall unevenly into hops shorter than the period, and its syllables swell and fall. Played
-// notes there step by 0.3 to 2.7 dB, most by under 2; the room's speech held the key asked in
-// runs that began 0.3 and 18 ms after the window filled, stepping by 5.4 and 3.5 dB, and those
-// that stepped by under 2 dB began 59 ms after it or later. A choir's note a semitone off the
-// key asked held it for 5 hops, stepping by 2.6 dB.
+// filling with it. A syllable's vowel reaches the key mid-way, after a consonant or a glide. And a
+// note's level moves smoothly, by kNoteLevelStepDb at most from hop to hop on average over the run,
+// where a voice's level jumps: its pulses, one a period and dying away within it, fall unevenly
+// into hops shorter than the period, and its syllables swell and fall. Played notes there step by
+// 0.3 to 2.7 dB, most by under 2; where the room's speech held the key asked, its runs begun within
+// 30 ms of the filling stepped by 3.5 dB and more, and those that stepped by under 2 dB began 59 ms
+// after it or later. A choir's note a semitone off the key asked held it for 5 hops, stepping by
+// 2.6 dB.
 constexpr double kNoteRunStartMs = 30.0;
 constexpr double kNoteLevelStepDb = 2.0;
 // The period check: the last kLikeFrames alike to those a period before (normalised
