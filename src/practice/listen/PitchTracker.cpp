@@ -45,7 +45,9 @@ constexpr int kSpeechHops = 10;
 // 0.3 to 2.7 dB, most by under 2; where the room's speech held the key asked, its runs begun within
 // 30 ms of the filling stepped by 3.5 dB and more, and those that stepped by under 2 dB began 59 ms
 // after it or later. A choir's note a semitone off the key asked held it for 5 hops, stepping by
-// 2.6 dB.
+// 2.6 dB. A higher voice, whose period is about a hop (a woman's, 3E to 3A), steps as smoothly as a
+// note, and the guards tell it less well: three minutes of espeak-ng's women's voices, each key
+// there asked, answered 27 times, where the long runs alone answered 5.
 constexpr double kNoteRunStartMs = 30.0;
 constexpr double kNoteLevelStepDb = 2.0;
 // The period check: the last kLikeFrames alike to those a period before (normalised
