@@ -146,7 +146,7 @@ TEST(PitchTrackerTest, TheKeyAskedIsHeardSoonerAndNoOtherIs) {
 }
 
 // The key asked is heard on its own period, over a window of three of its periods (at least
-// 384 frames) and the period before it, then five hops (twelve where a speaking voice lies):
+// 384 frames) and the period before it, then five hops (up to twelve where a speaking voice lies):
 // soon after the window fills, where YIN's window needs 1024 frames of the new sound first.
 // The made sawtooth aliases above 5G (its harmonics fold back, out of tune): there only sines.
 TEST(PitchTrackerTest, TheKeyAskedIsHeardOnItsOwnPeriodAcrossTheRange) {

@@ -57,12 +57,11 @@ constexpr double kNoteLevelStepDb = 2.0;
 constexpr std::int64_t kLikeFrames = 1024;
 constexpr double kOwnLikeness = 0.6, kHalfBelow = 0.2, kTwiceAbove = 0.05;
 // The key asked is also heard on its own period over a window sized to it (KeyPitch): kKeyPeriods
-// of its periods, at least kKeyMinFrames, at most a window, which with the period before it
-// fills in 9 to 15 ms from 4C up, where YIN's window takes 21 ms. There kKeyHops in a row (27 ms;
+// of its periods, at least kKeyMinFrames, at most a window, which with the period before it fills
+// in 9 to 15 ms from 4C up, where YIN's window takes 21 ms. There kKeyHops in a row (27 ms;
 // kKeySpeechHops, 64 ms, where a speaking voice lies, unless they hold as a note does) within
-// kKeySpread of each other answer, their
-// frames alike to those a period before by kKeyLikeness at least; the period is sought within
-// kKeySearch semitones of the key's.
+// kKeySpread of each other answer, their frames alike to those a period before by kKeyLikeness at
+// least; the period is sought within kKeySearch semitones of the key's.
 constexpr double kKeyPeriods = 3.0;
 constexpr std::int64_t kKeyMinFrames = 384;
 constexpr double kKeySearch = 0.5;
