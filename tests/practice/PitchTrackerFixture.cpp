@@ -30,6 +30,24 @@ std::string KeyName(int key) {
     return std::to_string(key / 12 - 1) + kNames[key % 12];
 }
 
+namespace {
+
+// The wave at `cycle` (0 to 1) of a period of a tone at `hz`.
+double WaveAt(Wave wave, double cycle, double hz) {
+    switch (wave) {
+    case Wave::Sine:
+        return std::sin(2.0 * std::numbers::pi * cycle);
+    case Wave::Sawtooth:
+        return 2.0 * cycle - 1.0;
+    case Wave::Voice:
+        break;
+    }
+    const double sincePulse = cycle / hz; // seconds
+    return std::exp(-sincePulse / 0.002) * std::sin(2.0 * std::numbers::pi * 700.0 * sincePulse);
+}
+
+} // namespace
+
 std::vector<float> Tone(const ToneSpec& spec) {
     const auto frames = static_cast<std::size_t>(spec.seconds * kRate);
     std::vector<float> out(frames);
@@ -40,10 +58,9 @@ std::vector<float> Tone(const ToneSpec& spec) {
         const double t = double(i) / kRate;
         const double bend =
             spec.vibrato * std::sin(2.0 * std::numbers::pi * 5.5 * t) + spec.glide * t;
-        phase += base * std::pow(2.0, bend / 12.0) / kRate;
-        const double cycle = phase - std::floor(phase);
-        const double wave =
-            spec.wave == Wave::Sine ? std::sin(2.0 * std::numbers::pi * cycle) : 2.0 * cycle - 1.0;
+        const double hz = base * std::pow(2.0, bend / 12.0);
+        phase += hz / kRate;
+        const double wave = WaveAt(spec.wave, phase - std::floor(phase), hz);
         const double envelope = attack > 0.0 ? std::min(1.0, double(i) / attack) : 1.0;
         out[i] = float(wave * envelope);
     }

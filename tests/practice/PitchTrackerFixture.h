@@ -20,7 +20,9 @@ std::vector<int> NaturalKeys(int lowest = 36, int highest = 84);
 // "4C", "2B" ... for messages.
 std::string KeyName(int key);
 
-enum class Wave { Sine, Sawtooth };
+// Voice: a made vowel, one pulse a period (the glottis) ringing a formant at 700 Hz that dies
+// away within 2 ms, as a speaking voice's source does.
+enum class Wave { Sine, Sawtooth, Voice };
 struct ToneSpec {
     Wave wave = Wave::Sine;
     double midi = 69.0; // may be fractional

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace listen_test {
 namespace {
@@ -145,7 +146,7 @@ TEST(PitchTrackerTest, TheKeyAskedIsHeardSoonerAndNoOtherIs) {
 }
 
 // The key asked is heard on its own period, over a window of three of its periods (at least
-// 384 frames) and the period before it, then five hops (twelve where a speaking voice lies):
+// 384 frames) and the period before it, then five hops (up to twelve where a speaking voice lies):
 // soon after the window fills, where YIN's window needs 1024 frames of the new sound first.
 // The made sawtooth aliases above 5G (its harmonics fold back, out of tune): there only sines.
 TEST(PitchTrackerTest, TheKeyAskedIsHeardOnItsOwnPeriodAcrossTheRange) {
@@ -221,6 +222,73 @@ TEST(PitchTrackerTest, AGlideThroughTheKeyAskedIsNotIt) {
                 if (a.midiKey == key)
                     failures.push_back(KeyName(key) + (glide > 0 ? " up" : " down"));
         }
+    }
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+}
+
+// Where a speaking voice lies (2E–4D) the key asked answers on the short run only when it holds
+// as a note does: from the window's filling on, its level moving smoothly from hop to hop. A
+// held tone does, within the hop the window fills in, its run and two hops. A made vowel on the
+// very key where its period is longer than a hop (a pulse a period, dying away within it: its
+// level jumps from hop to hop) and a tone that reaches the key after a glide, as a syllable's
+// vowel does, wait for the long run: after the key holds, they are heard more than two hops
+// later than a held sine of the same key.
+TEST(PitchTrackerTest, WhereSpeechLiesOnlyANoteHeldFromItsStartAnswersOnTheShortRun) {
+    struct Case {
+        int key;
+        Wave wave;
+        double glideMs; // up from a semitone below, before the key holds
+        bool shortRun;
+    };
+    const Case cases[] = {
+        {40, Wave::Sine, 0.0, true},        {45, Wave::Sine, 0.0, true},
+        {50, Wave::Sine, 0.0, true},        {55, Wave::Sine, 0.0, true},
+        {62, Wave::Sine, 0.0, true},        {50, Wave::Sawtooth, 0.0, true},
+        {55, Wave::Sawtooth, 0.0, true},    {62, Wave::Sawtooth, 0.0, true},
+        {40, Wave::Voice, 0.0, false},      {45, Wave::Voice, 0.0, false},
+        {45, Wave::Sawtooth, 100.0, false}, {50, Wave::Sawtooth, 100.0, false},
+        {55, Wave::Sawtooth, 100.0, false}, {62, Wave::Sawtooth, 100.0, false},
+    };
+    const char* kWaves[] = {"sine", "saw", "made vowel"};
+    // From where the key holds to the answer, in ms; none when it is not heard as the key.
+    const auto heardAfter = [](int key, Wave wave, double glideMs) -> std::optional<double> {
+        std::vector<float> sound = Silence(0.5);
+        if (glideMs > 0.0)
+            Append(sound, Tone({.wave = wave,
+                                .midi = key - 1.0,
+                                .seconds = glideMs / 1000.0,
+                                .glide = 1000.0 / glideMs}));
+        const auto held = std::int64_t(sound.size());
+        Append(sound, Tone({.wave = wave,
+                            .midi = double(key),
+                            .seconds = 0.5,
+                            .attackMs = glideMs > 0.0 ? 0.0 : 10.0}));
+        Append(sound, Silence(0.5));
+        const auto answers = Track(sound, 480, 0, {{0, key}});
+        if (answers.size() != 1 || answers[0].midiKey != key)
+            return std::nullopt;
+        return PitchTracker::FramesToMs(answers[0].heardFrame - held);
+    };
+    const double hopMs = PitchTracker::FramesToMs(PitchTracker::kHop);
+    std::vector<std::string> failures;
+    for (const Case& c : cases) {
+        const std::string what =
+            KeyName(c.key) + " " + kWaves[int(c.wave)] + (c.glideMs > 0.0 ? " after a glide" : "");
+        const std::optional<double> ms = heardAfter(c.key, c.wave, c.glideMs);
+        const std::optional<double> sine = heardAfter(c.key, Wave::Sine, 0.0);
+        if (!ms || !sine) {
+            failures.push_back(what + ": not heard as itself");
+            continue;
+        }
+        const double period = kRate / (440.0 * std::pow(2.0, (c.key - 69) / 12.0));
+        const double fillMs = PitchTracker::FramesToMs(
+            std::int64_t(std::max(3.0 * period, 384.0) + period) + 7 * PitchTracker::kHop);
+        if (c.shortRun && *ms > fillMs)
+            failures.push_back(what + ": " + std::to_string(*ms) + " ms, not within " +
+                               std::to_string(fillMs));
+        if (!c.shortRun && *ms <= *sine + 2 * hopMs)
+            failures.push_back(what + ": " + std::to_string(*ms) + " ms, the held sine " +
+                               std::to_string(*sine));
     }
     EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
 }

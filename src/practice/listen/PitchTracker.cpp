@@ -33,9 +33,23 @@ constexpr float kAskedOff = 0.4f;
 constexpr float kAskedSpread = 0.05f;
 constexpr float kAskedConfidence = 0.5f;
 // A speaking voice's pitch lies within 80 to 300 Hz, and synthetic speech holds it that closely
-// for 30 ms and more: a key asked there needs kSpeechHops (53 ms).
+// for 30 ms and more: a key asked there needs kSpeechHops (53 ms), unless the run holds as a
+// note does (HeldLikeANote).
 constexpr double kSpeechLowHz = 80.0, kSpeechHighHz = 300.0;
 constexpr int kSpeechHops = 10;
+// A note's pitch is there from its start: its run begins within kNoteRunStartMs of the window
+// filling with it. A syllable's vowel reaches the key mid-way, after a consonant or a glide. And a
+// note's level moves smoothly, by kNoteLevelStepDb at most from hop to hop on average over the run,
+// where a voice's level jumps: its pulses, one a period and dying away within it, fall unevenly
+// into hops shorter than the period, and its syllables swell and fall. Played notes there step by
+// 0.3 to 2.7 dB, most by under 2; where the room's speech held the key asked, its runs begun within
+// 30 ms of the filling stepped by 3.5 dB and more, and those that stepped by under 2 dB began 59 ms
+// after it or later. A choir's note a semitone off the key asked held it for 5 hops, stepping by
+// 2.6 dB. A higher voice, whose period is about a hop (a woman's, 3E to 3A), steps as smoothly as a
+// note, and the guards tell it less well: three minutes of espeak-ng's women's voices, each key
+// there asked, answered 27 times, where the long runs alone answered 5.
+constexpr double kNoteRunStartMs = 30.0;
+constexpr double kNoteLevelStepDb = 2.0;
 // The period check: the last kLikeFrames alike to those a period before (normalised
 // correlation) by kOwnLikeness at least; those half a period before less alike by kHalfBelow
 // (else the note is an octave higher); those two periods before not more alike by kTwiceAbove
@@ -43,11 +57,11 @@ constexpr int kSpeechHops = 10;
 constexpr std::int64_t kLikeFrames = 1024;
 constexpr double kOwnLikeness = 0.6, kHalfBelow = 0.2, kTwiceAbove = 0.05;
 // The key asked is also heard on its own period over a window sized to it (KeyPitch): kKeyPeriods
-// of its periods, at least kKeyMinFrames, at most a window, which with the period before it
-// fills in 9 to 15 ms from 4C up, where YIN's window takes 21 ms. There kKeyHops in a row (27 ms;
-// kKeySpeechHops, 64 ms, where a speaking voice lies) within kKeySpread of each other answer, their
-// frames alike to those a period before by kKeyLikeness at least; the period is sought within
-// kKeySearch semitones of the key's.
+// of its periods, at least kKeyMinFrames, at most a window, which with the period before it fills
+// in 9 to 15 ms from 4C up, where YIN's window takes 21 ms. There kKeyHops in a row (27 ms;
+// kKeySpeechHops, 64 ms, where a speaking voice lies, unless they hold as a note does) within
+// kKeySpread of each other answer, their frames alike to those a period before by kKeyLikeness at
+// least; the period is sought within kKeySearch semitones of the key's.
 constexpr double kKeyPeriods = 3.0;
 constexpr std::int64_t kKeyMinFrames = 384;
 constexpr double kKeySearch = 0.5;
@@ -73,6 +87,11 @@ int AskedHops(int key) {
 }
 int KeyHops(int key) {
     return Speech(key) ? kKeySpeechHops : kKeyHops;
+}
+// The frames of the key's own window (see kKeyPeriods).
+std::int64_t KeyWindowFrames(double period) {
+    return std::clamp<std::int64_t>(std::lround(kKeyPeriods * period), kKeyMinFrames,
+                                    PitchTracker::kWindow);
 }
 // YIN's threshold: the first dip of its difference function below it is the period. Lower
 // than aubio's 0.15, which took a period twice too long for some flute and violin notes.
@@ -289,9 +308,16 @@ void PitchTracker::Hop() {
     } else {
         m_keyPitch.clear();
     }
+    // Where a speaking voice lies, the short runs answer too when they hold as a note does.
+    const double keyPeriod = m_expected != 0 ? kSampleRate / KeyHz(m_expected) : 0.0;
+    const std::int64_t keyFilled =
+        m_onsetFrame + KeyWindowFrames(keyPeriod) + std::lround(keyPeriod);
     const bool asked =
-        (std::ssize(m_askedPitch) >= AskedHops(m_expected) && Close(m_askedPitch, kAskedSpread)) ||
-        (std::ssize(m_keyPitch) >= KeyHops(m_expected) && Close(m_keyPitch, kKeySpread));
+        Close(m_askedPitch, AskedHops(m_expected), kAskedSpread) ||
+        Close(m_keyPitch, KeyHops(m_expected), kKeySpread) ||
+        (Close(m_askedPitch, kAskedHops, kAskedSpread) &&
+         HeldLikeANote(kAskedHops, m_onsetFrame + kWindow / 2)) ||
+        (Close(m_keyPitch, kKeyHops, kKeySpread) && HeldLikeANote(kKeyHops, keyFilled));
     const int key = asked ? m_expected : static_cast<int>(std::lround(midi));
     if (!asked && (!above || !pitched || !filled)) {
         m_run = 0;
@@ -393,8 +419,7 @@ bool PitchTracker::NotAnOctaveOff(int key) const {
 // period before it must lie after the onset: YIN does not weigh by level, nor does this.
 std::optional<float> PitchTracker::KeyPitch(int key) const {
     const double period = kSampleRate / KeyHz(key);
-    const auto frames =
-        std::clamp<std::int64_t>(std::lround(kKeyPeriods * period), kKeyMinFrames, kWindow);
+    const auto frames = KeyWindowFrames(period);
     if (m_fed - m_onsetFrame < frames + std::lround(period))
         return std::nullopt;
     const auto lowest = std::int64_t(std::ceil(period * std::pow(2.0, -kKeySearch / 12.0)));
@@ -426,10 +451,24 @@ std::optional<float> PitchTracker::KeyPitch(int key) const {
     return std::abs(pitch - float(key)) <= kAskedOff ? std::optional<float>(pitch) : std::nullopt;
 }
 
-// Whether the pitch lies within `spread`.
-bool PitchTracker::Close(const std::deque<float>& pitch, float spread) {
-    const auto [low, high] = std::minmax_element(pitch.begin(), pitch.end());
+// Whether the last `hops` of the pitch lie within `spread`.
+bool PitchTracker::Close(const std::deque<float>& pitch, int hops, float spread) {
+    if (std::ssize(pitch) < hops)
+        return false;
+    const auto [low, high] = std::minmax_element(pitch.end() - hops, pitch.end());
     return *high - *low <= spread;
+}
+
+// Whether the run of the last `hops` holds as a note does (see kNoteRunStartMs): it began soon
+// after `filledAt`, where the window first held the new sound, and its level moved smoothly.
+bool PitchTracker::HeldLikeANote(int hops, std::int64_t filledAt) const {
+    if (m_fed - std::int64_t(hops) * kHop - filledAt > MsToFrames(kNoteRunStartMs) ||
+        std::ssize(m_levels) < hops)
+        return false;
+    double steps = 0.0;
+    for (auto at = m_levels.end() - hops + 1; at != m_levels.end(); ++at)
+        steps += std::abs(at->second - (at - 1)->second);
+    return steps <= kNoteLevelStepDb * (hops - 1);
 }
 
 // Whether the pitch of the run holds (see kSteadySpread).

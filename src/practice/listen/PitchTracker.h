@@ -15,15 +15,18 @@
 // it (a new note over the tail of the last). The answer is the MIDI key that the pitch rounds to
 // over 20 hops in a row (107 ms) above the gate with a confident pitch, steady or swinging as a
 // vibrato does. The key asked of the learner (Expect) is heard sooner, in either of two ways:
-// YIN's pitch over 6 hops (32 ms; 10 hops where a speaking voice lies) held within 5 cents, once
-// the window holds 1024 frames of the new sound, with the sound repeating at that key's period
-// and not an octave off; or the key's own period over a window sized to it: three periods, at
-// least 384 frames, at most 2048, after the onset with the period before them. There the lag
-// within half a semitone of the period where the sound is most alike to itself (normalised
-// correlation), refined by a parabola, gives the pitch; the sound must be as alike at it as
-// 0.93 and less alike at a half, a third and a fifth of it, and not more at twice it; 5 hops of
-// it (27 ms; 12 hops, 64 ms, where a speaking voice lies) within 0.12 semitone answer. A high
-// note (4C and up) fills that window in 9 to 15 ms. Reported once per note, with the onset's frame.
+// YIN's pitch over 6 hops (32 ms) held within 5 cents, once the window holds 1024 frames of the
+// new sound, with the sound repeating at that key's period and not an octave off; or the key's
+// own period over a window sized to it: three periods, at least 384 frames, at most 2048, after
+// the onset with the period before them. There the lag within half a semitone of the period
+// where the sound is most alike to itself (normalised correlation), refined by a parabola, gives
+// the pitch; the sound must be as alike at it as 0.93 and less alike at a half, a third and a
+// fifth of it, and not more at twice it; 5 hops of it (27 ms) within 0.12 semitone answer. A
+// high note (4C and up) fills that window in 9 to 15 ms. Where a speaking voice lies (80–300 Hz,
+// 2E–4D) those short runs answer only when they hold as a note does: begun within 30 ms of the
+// window filling, the level stepping by 2 dB at most from hop to hop on average (a voice's
+// jumps); other runs there need 10 hops of YIN's pitch or 12 of the key's own period (64 ms).
+// Reported once per note, with the onset's frame.
 // The gate follows the room: it lies 10 dB above the noise floor, the lowest level of the last two
 // seconds' unpitched hops.
 //
@@ -89,7 +92,8 @@ private:
     std::int64_t OnsetBefore(std::int64_t crossingHopStart, double riseDb) const;
     double LowestLevelBefore(std::int64_t frame) const;
     static bool Steady(const std::deque<float>& pitch);
-    static bool Close(const std::deque<float>& pitch, float spread);
+    static bool Close(const std::deque<float>& pitch, int hops, float spread);
+    bool HeldLikeANote(int hops, std::int64_t filledAt) const;
     double Alike(std::int64_t lag, std::int64_t frames) const;
     double AlikeAbout(double lag, std::int64_t frames) const;
     bool NotAnOctaveOff(int key) const;
