@@ -1,6 +1,6 @@
 // The real program with a sound server that hangs (SIGSTOP), on ALSA as Debian configures it
 // (its default device is that server while the server runs). Stopped before the program starts:
-// the drill is drawn within 3 s of the program's opening its sound all the same, and sound comes
+// the drill is drawn within 3 s of the start all the same, and sound comes
 // once the server goes on and the messages are answered. Stopped while the program plays: the
 // drill goes on, silent and without a message, and sound returns about one note after the server
 // goes on.
@@ -134,19 +134,22 @@ TEST(FrozenSoundServer, StoppedBeforeTheStartTheDrillIsDrawnAndSoundsOnceItGoesO
     ASSERT_TRUE(drawn) << "no drill in the window 10 s after the start\n"
                        << e2e::SolvaretLog(desktop);
     RecordProperty("seconds_to_drill", std::to_string(Seconds(*drawn)));
-    // How long the stopped server held the drill back: from the open to the first repaint, which
-    // plays once it has drawn the staff and the note. The start-up before the open, and the
-    // screenshots' own time, grow with the machine's load and are not the server's doing.
+    // How long the learner waited for the drill: from the start to the first repaint, which plays
+    // once it has drawn the staff and the note (the probe's clock is the test's), without the
+    // screenshots' own time, which grows with the machine's load. From the open on, the part the
+    // stopped server held it back, for information.
     const std::vector<Clock::time_point> opens = ProbeMoments(log, "open");
     const std::vector<Clock::time_point> plays = ProbeMoments(log, "play");
     ASSERT_FALSE(opens.empty()) << "the probe saw no open";
     const auto repaint = std::find_if(plays.begin(), plays.end(),
                                       [&](Clock::time_point at) { return at >= opens.front(); });
     ASSERT_NE(repaint, plays.end()) << "the probe saw no play after the open";
-    const Clock::duration held = *repaint - opens.front();
-    RecordProperty("seconds_open_to_drill", std::to_string(Seconds(held)));
-    EXPECT_LE(held, 3s) << "the drill was drawn only " << Seconds(held)
-                        << " s after the program opened its sound";
+    const Clock::duration waited = *repaint - start;
+    RecordProperty("seconds_start_to_drill", std::to_string(Seconds(waited)));
+    RecordProperty("seconds_open_to_drill", std::to_string(Seconds(*repaint - opens.front())));
+    EXPECT_LE(waited, 3s) << "the drill was drawn only " << Seconds(waited)
+                          << " s after the start (" << Seconds(*repaint - opens.front())
+                          << " s after the program opened its sound)";
 
     const std::size_t from = desktop.RecordedCount();
     desktop.ContinueSoundServer();
