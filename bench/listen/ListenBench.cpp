@@ -178,6 +178,32 @@ std::size_t RoomAnswers(const std::vector<float>& room) {
     return answers;
 }
 
+// Answers to voices: with nothing asked (any key), and heard as the key asked with each of the
+// drill's keys asked in turn.
+struct Voices {
+    std::size_t unasked = 0, asAsked = 0;
+};
+Voices WomenAnswers(const std::vector<std::vector<float>>& rooms) {
+    std::vector<std::function<Voices()>> jobs;
+    for (const auto& room : rooms) {
+        jobs.push_back([&room] { return Voices{Track(room).size(), 0}; });
+        for (int key : NaturalKeys())
+            jobs.push_back([&room, key] {
+                const auto answers = Track(room, 480, 0, {{0, key}});
+                return Voices{0, std::size_t(std::count_if(answers.begin(), answers.end(),
+                                                           [&](const PitchTracker::Answer& a) {
+                                                               return a.midiKey == key;
+                                                           }))};
+            });
+    }
+    Voices total;
+    for (const Voices& v : InParallel(jobs)) {
+        total.unasked += v.unasked;
+        total.asAsked += v.asAsked;
+    }
+    return total;
+}
+
 std::vector<double> MadeToneLatency() {
     std::vector<double> latency;
     for (int key : NaturalKeys()) {
@@ -317,6 +343,11 @@ int main(int argc, char** argv) {
         auto heardJob = std::async(std::launch::async, HeardAsAsked, std::cref(rendered));
         const std::vector<float> roomSound = RoomSound(60.0, dir / "speech");
         auto roomJob = std::async(std::launch::async, RoomAnswers, std::cref(roomSound));
+        // Women's voices: espeak-ng's variants of the same voices, a minute each.
+        std::vector<std::vector<float>> women;
+        for (const char* variant : {"+f1", "+f3", "+f5"})
+            women.push_back(RoomSound(60.0, dir / "speech", variant));
+        auto womenJob = std::async(std::launch::async, WomenAnswers, std::cref(women));
         auto unaskedJob = std::async(std::launch::async,
                                      [&rendered] { return RenderedSet(rendered, std::nullopt); });
         const Offline set = RenderedSet(rendered, 0);
@@ -324,6 +355,7 @@ int main(int argc, char** argv) {
         const Offline unasked = unaskedJob.get();
         const int heardAsAsked = heardJob.get();
         const std::size_t room = roomJob.get();
+        const Voices womenHeard = womenJob.get();
         // --offline: the tracker's figures only, without a sound server or a JACK server.
         const bool offline = argc > 1 && std::string(argv[1]) == "--offline";
         const Live live = offline ? Live{} : LiveInput(dir, 20.0);
@@ -345,6 +377,10 @@ int main(int argc, char** argv) {
             "0 (semitone, octave off)");
         Row("false answers in 60 s of room", Fmt("%.0f", double(room)), "0", -1,
             "0 (any key asked)");
+        Row("  women's voices, 3 min: as the key asked", Fmt("%.0f", double(womenHeard.asAsked)),
+            "0", -1, "(for information: not in the room)");
+        Row("  women's voices, 3 min: nothing asked", Fmt("%.0f", double(womenHeard.unasked)), "0",
+            -1, "(for information: not in the room)");
         const double median = Percentile(set.latency, 0.5), p90 = Percentile(set.latency, 0.9);
         const double refMedian = Percentile(made, 0.5), refP90 = Percentile(made, 0.9);
         Row("onset to answer, median", Fmt("%.1fms", median), Fmt("%.1fms", refMedian),

@@ -308,7 +308,7 @@ std::vector<float> Speech(const std::string& text, const fs::path& dir, const st
     return out;
 }
 
-std::vector<float> RoomSound(double seconds, const fs::path& dir) {
+std::vector<float> RoomSound(double seconds, const fs::path& dir, const std::string& variant) {
     static const std::vector<std::pair<const char*, const char*>> kTexts = {
         {"en", "Good morning. Let us read some notes today. Take your time and play the note "
                "you see. Is this one a C or a D? Listen again, and try once more."},
@@ -325,7 +325,7 @@ std::vector<float> RoomSound(double seconds, const fs::path& dir) {
     unsigned seed = 10;
     while (room.size() < frames) {
         for (const auto& [voice, text] : kTexts) {
-            std::vector<float> spoken = Speech(text, dir, voice);
+            std::vector<float> spoken = Speech(text, dir, voice + variant);
             if (spoken.empty())
                 return {};
             Scale(spoken, -20.0 - RmsDb(spoken));

@@ -89,8 +89,10 @@ std::vector<float> Speech(const std::string& text, const std::filesystem::path& 
                           const std::string& voice = "en");
 
 // A room with no note in it: speech in English and Japanese at −20 dB, clicks, and noise at
-// −50 dB throughout, `seconds` long; empty without espeak-ng.
-std::vector<float> RoomSound(double seconds, const std::filesystem::path& dir);
+// −50 dB throughout, `seconds` long; empty without espeak-ng. The voices are espeak-ng's own
+// (men's), or its variant `variant` of them ("+f3": a woman's).
+std::vector<float> RoomSound(double seconds, const std::filesystem::path& dir,
+                             const std::string& variant = {});
 
 // How the answers of a rendered or made sequence compare with its notes.
 struct Score {

@@ -226,28 +226,36 @@ TEST(PitchTrackerTest, AGlideThroughTheKeyAskedIsNotIt) {
     EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
 }
 
-// Where a speaking voice lies (2E–4D) the key asked answers on the short run only when it holds
-// as a note does: from the window's filling on, its level moving smoothly from hop to hop. A
-// held tone does, within the hop the window fills in, its run and two hops. A made vowel on the
+// Where only a man's voice lies (2E–3D) the key asked answers on the short run only when it
+// holds as a note does: from the window's filling on, its level moving smoothly from hop to hop.
+// A held tone does, within the hop the window fills in, its run and two hops. A made vowel on the
 // very key where its period is longer than a hop (a pulse a period, dying away within it: its
 // level jumps from hop to hop) and a tone that reaches the key after a glide, as a syllable's
 // vowel does, wait for the long run: after the key holds, they are heard more than two hops
-// later than a held sine of the same key.
+// later than a held sine of the same key. Where a woman's voice lies too (3E–4D), whose level
+// steps as smoothly as a note's, even a held tone waits for the long run: more than 10 hops after
+// its window filled.
 TEST(PitchTrackerTest, WhereSpeechLiesOnlyANoteHeldFromItsStartAnswersOnTheShortRun) {
+    enum Run { kShort, kAfterTheSine, kLong };
     struct Case {
         int key;
         Wave wave;
         double glideMs; // up from a semitone below, before the key holds
-        bool shortRun;
+        Run run;
     };
     const Case cases[] = {
-        {40, Wave::Sine, 0.0, true},        {45, Wave::Sine, 0.0, true},
-        {50, Wave::Sine, 0.0, true},        {55, Wave::Sine, 0.0, true},
-        {62, Wave::Sine, 0.0, true},        {50, Wave::Sawtooth, 0.0, true},
-        {55, Wave::Sawtooth, 0.0, true},    {62, Wave::Sawtooth, 0.0, true},
-        {40, Wave::Voice, 0.0, false},      {45, Wave::Voice, 0.0, false},
-        {45, Wave::Sawtooth, 100.0, false}, {50, Wave::Sawtooth, 100.0, false},
-        {55, Wave::Sawtooth, 100.0, false}, {62, Wave::Sawtooth, 100.0, false},
+        {40, Wave::Sine, 0.0, kShort},
+        {45, Wave::Sine, 0.0, kShort},
+        {50, Wave::Sine, 0.0, kShort},
+        {50, Wave::Sawtooth, 0.0, kShort},
+        {40, Wave::Voice, 0.0, kAfterTheSine},
+        {45, Wave::Voice, 0.0, kAfterTheSine},
+        {45, Wave::Sawtooth, 100.0, kAfterTheSine},
+        {50, Wave::Sawtooth, 100.0, kAfterTheSine},
+        {55, Wave::Sine, 0.0, kLong},
+        {62, Wave::Sine, 0.0, kLong},
+        {55, Wave::Sawtooth, 0.0, kLong},
+        {62, Wave::Sawtooth, 0.0, kLong},
     };
     const char* kWaves[] = {"sine", "saw", "made vowel"};
     // From where the key holds to the answer, in ms; none when it is not heard as the key.
@@ -281,14 +289,18 @@ TEST(PitchTrackerTest, WhereSpeechLiesOnlyANoteHeldFromItsStartAnswersOnTheShort
             continue;
         }
         const double period = kRate / (440.0 * std::pow(2.0, (c.key - 69) / 12.0));
-        const double fillMs = PitchTracker::FramesToMs(
-            std::int64_t(std::max(3.0 * period, 384.0) + period) + 7 * PitchTracker::kHop);
-        if (c.shortRun && *ms > fillMs)
+        const auto filled = std::int64_t(std::max(3.0 * period, 384.0) + period);
+        const double shortMs = PitchTracker::FramesToMs(filled + 7 * PitchTracker::kHop);
+        const double longMs = PitchTracker::FramesToMs(filled + 10 * PitchTracker::kHop);
+        if (c.run == kShort && *ms > shortMs)
             failures.push_back(what + ": " + std::to_string(*ms) + " ms, not within " +
-                               std::to_string(fillMs));
-        if (!c.shortRun && *ms <= *sine + 2 * hopMs)
+                               std::to_string(shortMs));
+        if (c.run == kAfterTheSine && *ms <= *sine + 2 * hopMs)
             failures.push_back(what + ": " + std::to_string(*ms) + " ms, the held sine " +
                                std::to_string(*sine));
+        if (c.run == kLong && *ms <= longMs)
+            failures.push_back(what + ": " + std::to_string(*ms) + " ms, not after " +
+                               std::to_string(longMs));
     }
     EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
 }

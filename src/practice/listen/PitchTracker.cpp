@@ -33,21 +33,23 @@ constexpr float kAskedOff = 0.4f;
 constexpr float kAskedSpread = 0.05f;
 constexpr float kAskedConfidence = 0.5f;
 // A speaking voice's pitch lies within 80 to 300 Hz, and synthetic speech holds it that closely
-// for 30 ms and more: a key asked there needs kSpeechHops (53 ms), unless the run holds as a
-// note does (HeldLikeANote).
+// for 30 ms and more: a key asked there needs kSpeechHops (53 ms), unless it lies where only a
+// man's voice does and the run holds as a note does (HeldLikeANote).
 constexpr double kSpeechLowHz = 80.0, kSpeechHighHz = 300.0;
 constexpr int kSpeechHops = 10;
 // A note's pitch is there from its start: its run begins within kNoteRunStartMs of the window
 // filling with it. A syllable's vowel reaches the key mid-way, after a consonant or a glide. And a
 // note's level moves smoothly, by kNoteLevelStepDb at most from hop to hop on average over the run,
-// where a voice's level jumps: its pulses, one a period and dying away within it, fall unevenly
-// into hops shorter than the period, and its syllables swell and fall. Played notes there step by
-// 0.3 to 2.7 dB, most by under 2; where the room's speech held the key asked, its runs begun within
-// 30 ms of the filling stepped by 3.5 dB and more, and those that stepped by under 2 dB began 59 ms
-// after it or later. A choir's note a semitone off the key asked held it for 5 hops, stepping by
-// 2.6 dB. A higher voice, whose period is about a hop (a woman's, 3E to 3A), steps as smoothly as a
-// note, and the guards tell it less well: three minutes of espeak-ng's women's voices, each key
-// there asked, answered 27 times, where the long runs alone answered 5.
+// where a man's voice's level jumps: its pulses, one a period and dying away within it, fall
+// unevenly into hops shorter than the period, and its syllables swell and fall. Played notes there
+// step by 0.3 to 2.7 dB, most by under 2; where the room's speech held the key asked, its runs
+// begun within 30 ms of the filling stepped by 3.5 dB and more, and those that stepped by under
+// 2 dB began 59 ms after it or later. A choir's note a semitone off the key asked held it for 5
+// hops, stepping by 2.6 dB. A woman's voice (from about 165 Hz, 3E), whose period is about a hop,
+// steps as smoothly as a note: up to kManOnlyHighHz (3D) only. Above it, espeak-ng's women's
+// voices were heard as the key asked 31 times in three minutes where the long runs alone heard
+// them 13 times.
+constexpr double kManOnlyHighHz = 150.0;
 constexpr double kNoteRunStartMs = 30.0;
 constexpr double kNoteLevelStepDb = 2.0;
 // The period check: the last kLikeFrames alike to those a period before (normalised
@@ -81,6 +83,10 @@ double KeyHz(int key) {
 bool Speech(int key) {
     const double hz = KeyHz(key);
     return hz >= kSpeechLowHz && hz <= kSpeechHighHz;
+}
+// Where only a man's voice lies, whose period is longer than a hop (see kNoteLevelStepDb).
+bool ManOnly(int key) {
+    return KeyHz(key) <= kManOnlyHighHz;
 }
 int AskedHops(int key) {
     return Speech(key) ? kSpeechHops : kAskedHops;
@@ -308,16 +314,16 @@ void PitchTracker::Hop() {
     } else {
         m_keyPitch.clear();
     }
-    // Where a speaking voice lies, the short runs answer too when they hold as a note does.
+    // Where only a man's voice lies, the short runs answer too when they hold as a note does.
     const double keyPeriod = m_expected != 0 ? kSampleRate / KeyHz(m_expected) : 0.0;
     const std::int64_t keyFilled =
         m_onsetFrame + KeyWindowFrames(keyPeriod) + std::lround(keyPeriod);
-    const bool asked =
-        Close(m_askedPitch, AskedHops(m_expected), kAskedSpread) ||
-        Close(m_keyPitch, KeyHops(m_expected), kKeySpread) ||
-        (Close(m_askedPitch, kAskedHops, kAskedSpread) &&
-         HeldLikeANote(kAskedHops, m_onsetFrame + kWindow / 2)) ||
-        (Close(m_keyPitch, kKeyHops, kKeySpread) && HeldLikeANote(kKeyHops, keyFilled));
+    const bool asked = Close(m_askedPitch, AskedHops(m_expected), kAskedSpread) ||
+                       Close(m_keyPitch, KeyHops(m_expected), kKeySpread) ||
+                       (ManOnly(m_expected) && Close(m_askedPitch, kAskedHops, kAskedSpread) &&
+                        HeldLikeANote(kAskedHops, m_onsetFrame + kWindow / 2)) ||
+                       (ManOnly(m_expected) && Close(m_keyPitch, kKeyHops, kKeySpread) &&
+                        HeldLikeANote(kKeyHops, keyFilled));
     const int key = asked ? m_expected : static_cast<int>(std::lround(midi));
     if (!asked && (!above || !pitched || !filled)) {
         m_run = 0;

@@ -23,9 +23,10 @@
 // the pitch; the sound must be as alike at it as 0.93 and less alike at a half, a third and a
 // fifth of it, and not more at twice it; 5 hops of it (27 ms) within 0.12 semitone answer. A
 // high note (4C and up) fills that window in 9 to 15 ms. Where a speaking voice lies (80–300 Hz,
-// 2E–4D) those short runs answer only when they hold as a note does: begun within 30 ms of the
-// window filling, the level stepping by 2 dB at most from hop to hop on average (a voice's
-// jumps); other runs there need 10 hops of YIN's pitch or 12 of the key's own period (64 ms).
+// 2E–4D) a run needs 10 hops of YIN's pitch or 12 of the key's own period (64 ms); where only a
+// man's voice lies (up to 150 Hz, 3D) the short runs answer too when they hold as a note does:
+// begun within 30 ms of the window filling, the level stepping by 2 dB at most from hop to hop
+// on average (a man's voice's pulses make it jump).
 // Reported once per note, with the onset's frame.
 // The gate follows the room: it lies 10 dB above the noise floor, the lowest level of the last two
 // seconds' unpitched hops.
