@@ -56,9 +56,14 @@ void MakeRecord(const DesktopSession& desktop) {
     }
 }
 
-// The program started, and its record window opened from the menu (ファイル ▸ 練習の記録).
+// The record made, the program started, and its record window opened from the menu
+// (ファイル ▸ 練習の記録).
 void OpenRecordWindow(const DesktopSession& desktop, Process& app, std::optional<XWindow>& drill,
                       std::optional<XWindow>& record) {
+    MakeRecord(desktop);
+    if (::testing::Test::HasFatalFailure()) {
+        return;
+    }
     const std::string failure = StartToMainWindow(desktop, {.interval = 60000}, app, drill);
     ASSERT_TRUE(drill) << failure;
     ASSERT_TRUE(drill->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
@@ -113,10 +118,6 @@ Seen Look(const Image& shot) {
 
 TEST(RecordWindowE2e, OpensFromTheMenuClearOfTheDrillWindowAndShowsTheStaffAndThePlot) {
     DesktopSession desktop;
-    MakeRecord(desktop);
-    if (HasFatalFailure()) {
-        return;
-    }
     Process app;
     std::optional<XWindow> drill, record;
     OpenRecordWindow(desktop, app, drill, record);
@@ -203,10 +204,6 @@ TEST(RecordWindowE2e, OnALaptopScreenWithAPanelItFitsAndItsExportButtonWorksAfte
     DesktopSession desktop({.screenWidth = 1366, .screenHeight = 768});
     const PanelWindow panel(desktop, 32);
     const WorkArea area = panel.Area();
-    MakeRecord(desktop);
-    if (HasFatalFailure()) {
-        return;
-    }
     Process app;
     std::optional<XWindow> drill, record;
     OpenRecordWindow(desktop, app, drill, record);
