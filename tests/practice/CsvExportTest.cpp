@@ -317,12 +317,7 @@ TEST_F(CsvExportWindowTest, ExportsTheWrittenNoteOfEachRowKeptAndOldRowsAsTheirN
         ASSERT_EQ(Mode()->GetRecord().Add(row), practice::Record::Added::Written) << c.what;
     }
     const QString path = m_data.path() + "/written.csv";
-    modals.Then([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    modals.ThenChooseFile(path);
     m_window->ExportButton()->click();
     ASSERT_TRUE(testing_support::PumpUntil([&] { return QFile::exists(path); }, 5000));
     const QStringList lines = QString::fromUtf8(ReadAll(path)).split(u'\n', Qt::SkipEmptyParts);

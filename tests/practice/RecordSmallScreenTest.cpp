@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -71,12 +70,7 @@ TEST_F(RecordWindowOnASmallScreen, TheLastRowAndTheExportButtonAreReachedByScrol
     QPushButton& exportButton = *window->ExportButton();
     ASSERT_TRUE(Reachable(exportButton));
     const QString path = m_data.path() + "/record.csv";
-    modals.Then([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    modals.ThenChooseFile(path);
     Click(exportButton);
     EXPECT_TRUE(testing_support::PumpUntil([&] { return QFile::exists(path); }, 5000));
 }

@@ -22,7 +22,6 @@
 #include <QCheckBox>
 #include <QDateTimeAxis>
 #include <QFile>
-#include <QFileDialog>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineSeries>
@@ -150,12 +149,7 @@ TEST_F(RecordWindowTest, TheCsvHoldsAHeaderAndEveryRowAndReadsBack) {
     practice::RecordWindow* window = OpenWindow();
     ASSERT_NE(window, nullptr);
     const QString path = m_data.path() + U8(u8"/記録.csv");
-    modals.Then([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    modals.ThenChooseFile(path);
     window->ExportButton()->click();
     ASSERT_TRUE(testing_support::PumpUntil([&] { return QFile::exists(path); }, 5000));
     QFile file(path);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -39,6 +40,15 @@ void ModalDriver::ThenClick(const QString& buttonText) {
             }
         }
         ADD_FAILURE() << "no button " << buttonText.toStdString() << " in the modal widget";
+    });
+}
+
+void ModalDriver::ThenChooseFile(const QString& path) {
+    Then([path](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
     });
 }
 

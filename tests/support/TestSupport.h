@@ -46,6 +46,8 @@ public:
     void Then(std::function<void(QWidget*)> action);
     // Clicks the button with this text (QAbstractButton) in the next modal widget.
     void ThenClick(const QString& buttonText);
+    // Chooses `path` in the next modal widget, a file dialog, and accepts it.
+    void ThenChooseFile(const QString& path);
     const std::vector<SeenBox>& Boxes() const { return m_boxes; }
     int ModalsSeen() const { return m_modalsSeen; }
     void Clear() {
