@@ -308,6 +308,23 @@ std::vector<float> Speech(const std::string& text, const fs::path& dir, const st
     return out;
 }
 
+std::vector<float> RecordedVoice() {
+    static const std::vector<float> voice = [] {
+        std::vector<float> words;
+        for (const char* word : {"Front_Left", "Front_Center", "Front_Right", "Rear_Left",
+                                 "Rear_Center", "Rear_Right", "Side_Left", "Side_Right"}) {
+            const std::vector<float> said =
+                ReadWav(fs::path("/usr/share/sounds/alsa") / (std::string(word) + ".wav"));
+            if (said.empty())
+                return std::vector<float>{};
+            Append(words, said);
+            Append(words, Silence(0.3));
+        }
+        return words;
+    }();
+    return voice;
+}
+
 std::vector<float> RoomSound(double seconds, const fs::path& dir, const std::string& variant) {
     static const std::vector<std::pair<const char*, const char*>> kTexts = {
         {"en", "Good morning. Let us read some notes today. Take your time and play the note "
@@ -323,7 +340,12 @@ std::vector<float> RoomSound(double seconds, const fs::path& dir, const std::str
     const auto frames = static_cast<std::size_t>(seconds * kRate);
     std::vector<float> room;
     unsigned seed = 10;
+    std::vector<float> recorded = RecordedVoice();
+    if (recorded.empty())
+        return {};
+    Scale(recorded, -20.0 - RmsDb(recorded));
     while (room.size() < frames) {
+        Append(room, recorded);
         for (const auto& [voice, text] : kTexts) {
             std::vector<float> spoken = Speech(text, dir, voice + variant);
             if (spoken.empty())

@@ -88,9 +88,14 @@ bool WriteWav(const std::filesystem::path& path, const std::vector<float>& sound
 std::vector<float> Speech(const std::string& text, const std::filesystem::path& dir,
                           const std::string& voice = "en");
 
-// A room with no note in it: speech in English and Japanese at −20 dB, clicks, and noise at
-// −50 dB throughout, `seconds` long; empty without espeak-ng. The voices are espeak-ng's own
-// (men's), or its variant `variant` of them ("+f3": a woman's).
+// A woman speaking, as recorded: the words of ALSA's speaker test (alsa-utils), 14 s in all,
+// whose pitch lies about 150 to 260 Hz (3D to 4C); empty without them.
+std::vector<float> RecordedVoice();
+
+// A room with no note in it: speech at −20 dB (the recorded voice, then espeak-ng's in English
+// and Japanese), clicks, and noise at −50 dB throughout, `seconds` long; empty without espeak-ng
+// or the recorded voice. espeak-ng's voices are its own (men's), or its variant `variant` of them
+// ("+f3": a woman's).
 std::vector<float> RoomSound(double seconds, const std::filesystem::path& dir,
                              const std::string& variant = {});
 

@@ -327,11 +327,12 @@ std::filesystem::path SpeechDir() {
     return std::filesystem::temp_directory_path() / "solvaret-listen-speech";
 }
 
-// Room sounds: noise, clicks (a knock, a key), speech in two languages. None is a note.
+// Room sounds: noise, clicks (a knock, a key), speech in two languages and a woman speaking as
+// recorded. None is a note.
 TEST(PitchTrackerTest, NoiseClicksAndSpeechGiveNoAnswer) {
     std::vector<float> sound = Noise(3.0, -50.0, 7);
     const std::vector<float> room = RoomSound(40.0, SpeechDir());
-    ASSERT_FALSE(room.empty()) << "espeak-ng did not speak";
+    ASSERT_FALSE(room.empty()) << "no room: espeak-ng did not speak, or alsa-utils is missing";
     Append(sound, room);
     const auto answers = Track(sound);
     std::vector<std::string> heard;
@@ -346,7 +347,7 @@ TEST(PitchTrackerTest, NoiseClicksAndSpeechGiveNoAnswer) {
 TEST(PitchTrackerTest, NoiseClicksAndSpeechGiveNoAnswerWhicheverKeyIsAsked) {
     std::vector<float> sound = Noise(3.0, -50.0, 7);
     const std::vector<float> room = RoomSound(40.0, SpeechDir());
-    ASSERT_FALSE(room.empty()) << "espeak-ng did not speak";
+    ASSERT_FALSE(room.empty()) << "no room: espeak-ng did not speak, or alsa-utils is missing";
     Append(sound, room);
     std::vector<std::string> heard;
     for (int key : NaturalKeys()) {
