@@ -34,8 +34,16 @@ protected:
         }
         return true;
     }
+    // The message boxes shown so far, each answered. A box up for longer than answer mode's
+    // check for dialogs (200 ms), as every box a learner reads is, pauses the session, and the
+    // learner's next key only resumes it; the driver here may close one sooner. The session goes
+    // on from here either way.
     std::size_t BoxesAfterPumping() {
         testing_support::Pump(100);
+        if (Mode()->Paused()) {
+            TypeSpace();
+        }
+        EXPECT_FALSE(Mode()->Paused());
         return modals.Boxes().size();
     }
 };
