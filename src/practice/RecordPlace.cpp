@@ -50,9 +50,7 @@ QRect PlaceRecordWindow(std::optional<QPoint> stored, QSize size, QSize minimum,
     minimum = minimum.boundedTo(screen.size());
     size = size.boundedTo(screen.size()).expandedTo(minimum);
     if (stored) {
-        const QRect kept(QPoint(Clamp(stored->x(), size.width(), screen.left(), screen.right()),
-                                Clamp(stored->y(), size.height(), screen.top(), screen.bottom())),
-                         size);
+        const QRect kept = KeepOnScreen(QRect(*stored, size), minimum, screen);
         if (!kept.intersects(drill)) {
             return kept;
         }
@@ -82,9 +80,15 @@ QRect PlaceRecordWindow(std::optional<QPoint> stored, QSize size, QSize minimum,
     const QRect strip = Strip(best, drill, screen);
     const QRect placed =
         Beside(best, strip, size.boundedTo(strip.size()).expandedTo(minimum), drill);
-    return QRect(QPoint(Clamp(placed.left(), placed.width(), screen.left(), screen.right()),
-                        Clamp(placed.top(), placed.height(), screen.top(), screen.bottom())),
-                 placed.size());
+    return KeepOnScreen(placed, minimum, screen);
+}
+
+QRect KeepOnScreen(const QRect& frame, QSize minimum, const QRect& screen) {
+    const QSize size =
+        frame.size().boundedTo(screen.size()).expandedTo(minimum.boundedTo(screen.size()));
+    return QRect(QPoint(Clamp(frame.left(), size.width(), screen.left(), screen.right()),
+                        Clamp(frame.top(), size.height(), screen.top(), screen.bottom())),
+                 size);
 }
 
 } // namespace practice
