@@ -210,10 +210,12 @@ void RecordWindow::Place(std::optional<QPoint> from, const QScreen* screen) {
     const QRect drill = m_drill && m_drill->isVisible() ? m_drill->frameGeometry() : QRect();
     const QMargins frame = Frame();
     const QRect available = screen->availableGeometry();
-    const QSize wanted = TakeRoom(available, frame);
-    Take(PlaceRecordWindow(from, wanted.grownBy(frame), minimumSizeHint().grownBy(frame), drill,
+    TakeRoom(available, frame);
+    // The size it is placed with, beside the drill window, is its own from now on.
+    m_full.reset();
+    Take(PlaceRecordWindow(from, size().grownBy(frame), minimumSizeHint().grownBy(frame), drill,
                            available),
-         frame, wanted);
+         frame);
 }
 
 void RecordWindow::Fit() {
@@ -222,28 +224,27 @@ void RecordWindow::Fit() {
     }
     const QMargins frame = Frame();
     const QRect available = screen()->availableGeometry();
-    const QSize wanted = TakeRoom(available, frame);
-    Take(KeepOnScreen(QRect(pos(), wanted.grownBy(frame)), minimumSizeHint().grownBy(frame),
-                      available),
-         frame, wanted);
+    TakeRoom(available, frame);
+    const QSize wanted = m_full.value_or(size());
+    const QRect kept = KeepOnScreen(QRect(pos(), wanted.grownBy(frame)),
+                                    minimumSizeHint().grownBy(frame), available);
+    m_full = kept.size() != wanted.grownBy(frame) ? std::optional(wanted) : std::nullopt;
+    Take(kept, frame);
 }
 
-QSize RecordWindow::TakeRoom(const QRect& available, QMargins frame) {
+void RecordWindow::TakeRoom(const QRect& available, QMargins frame) {
     // The window asks for no more than the screen has; its content scrolls where it needs more.
     m_scroll->SetRoom(available.size().shrunkBy(frame));
     m_taking = true; // a larger minimum the layout gives it is no size the learner chose
     layout()->activate();
     m_taking = false;
-    return m_full.value_or(size());
 }
 
-void RecordWindow::Take(const QRect& placed, QMargins frame, QSize wanted) {
-    const QSize client = placed.size().shrunkBy(frame);
-    m_full = client != wanted ? std::optional(wanted) : std::nullopt;
-    m_taken = client;
+void RecordWindow::Take(const QRect& placed, QMargins frame) {
+    m_taken = placed.size().shrunkBy(frame);
     m_taking = true;
-    if (client != size()) {
-        resize(client);
+    if (m_taken != size()) {
+        resize(m_taken);
     }
     if (placed.topLeft() != pos()) {
         move(placed.topLeft());

@@ -94,11 +94,10 @@ private:
     void Fit();
     // The frame round this window, or the drill window's until the window manager has framed it.
     QMargins Frame() const;
-    // Gives the content the room of the available area; returns the size the window wants.
-    QSize TakeRoom(const QRect& available, QMargins frame);
-    // Resizes and moves the window to the frame rectangle placed; wanted: the size it would
-    // have with room enough.
-    void Take(const QRect& placed, QMargins frame, QSize wanted);
+    // Gives the content the room of the available area.
+    void TakeRoom(const QRect& available, QMargins frame);
+    // Resizes and moves the window to the frame rectangle placed.
+    void Take(const QRect& placed, QMargins frame);
     // Follows the window's screen: a new screen, or its available area changed.
     void WatchScreen();
     void ShowStats();
