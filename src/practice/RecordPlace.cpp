@@ -50,7 +50,7 @@ QRect PlaceRecordWindow(std::optional<QPoint> stored, QSize size, QSize minimum,
     minimum = minimum.boundedTo(screen.size());
     size = size.boundedTo(screen.size()).expandedTo(minimum);
     if (stored) {
-        const QRect kept = KeepOnScreen(QRect(*stored, size), minimum, screen);
+        const QRect kept = KeepOnScreen(*stored, size, minimum, screen);
         if (!kept.intersects(drill)) {
             return kept;
         }
@@ -80,14 +80,13 @@ QRect PlaceRecordWindow(std::optional<QPoint> stored, QSize size, QSize minimum,
     const QRect strip = Strip(best, drill, screen);
     const QRect placed =
         Beside(best, strip, size.boundedTo(strip.size()).expandedTo(minimum), drill);
-    return KeepOnScreen(placed, minimum, screen);
+    return KeepOnScreen(placed.topLeft(), placed.size(), minimum, screen);
 }
 
-QRect KeepOnScreen(const QRect& frame, QSize minimum, const QRect& screen) {
-    const QSize size =
-        frame.size().boundedTo(screen.size()).expandedTo(minimum.boundedTo(screen.size()));
-    return QRect(QPoint(Clamp(frame.left(), size.width(), screen.left(), screen.right()),
-                        Clamp(frame.top(), size.height(), screen.top(), screen.bottom())),
+QRect KeepOnScreen(QPoint topLeft, QSize size, QSize minimum, const QRect& screen) {
+    size = size.boundedTo(screen.size()).expandedTo(minimum.boundedTo(screen.size()));
+    return QRect(QPoint(Clamp(topLeft.x(), size.width(), screen.left(), screen.right()),
+                        Clamp(topLeft.y(), size.height(), screen.top(), screen.bottom())),
                  size);
 }
 

@@ -226,8 +226,8 @@ void RecordWindow::Fit() {
     const QRect available = screen()->availableGeometry();
     TakeRoom(available, frame);
     const QSize wanted = m_full.value_or(size());
-    const QRect kept = KeepOnScreen(QRect(pos(), wanted.grownBy(frame)),
-                                    minimumSizeHint().grownBy(frame), available);
+    const QRect kept =
+        KeepOnScreen(pos(), wanted.grownBy(frame), minimumSizeHint().grownBy(frame), available);
     m_full = kept.size() != wanted.grownBy(frame) ? std::optional(wanted) : std::nullopt;
     Take(kept, frame);
 }

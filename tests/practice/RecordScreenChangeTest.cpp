@@ -191,7 +191,9 @@ TEST(RecordPlace, AWindowKeptOnItsScreenMovesAndShrinksOnlyAsFarAsItMust) {
          QSize(440, 740), QRect(2000, 32, 800, 700)},
     };
     for (const KeepCase& c : cases) {
-        EXPECT_EQ(practice::KeepOnScreen(c.frame, c.minimum, laptop), c.expected) << c.what;
+        EXPECT_EQ(practice::KeepOnScreen(c.frame.topLeft(), c.frame.size(), c.minimum, laptop),
+                  c.expected)
+            << c.what;
     }
 }
 
