@@ -54,8 +54,10 @@ protected:
     void OpenOnTheMonitor() {
         Open();
         ASSERT_EQ(window->screen(), monitor);
+        const QSize opened = window->size();
         Drag(kOnTheMonitor, monitor);
         ASSERT_EQ(window->pos(), kOnTheMonitor);
+        ASSERT_EQ(window->size(), opened) << "moved on a large screen, it keeps its size";
         ASSERT_LT(laptop->availableGeometry().height(),
                   window->Scroll()->widget()->minimumSizeHint().height())
             << "this test's laptop";
