@@ -50,9 +50,7 @@ QRect PlaceRecordWindow(std::optional<QPoint> stored, QSize size, QSize minimum,
     minimum = minimum.boundedTo(screen.size());
     size = size.boundedTo(screen.size()).expandedTo(minimum);
     if (stored) {
-        const QRect kept(QPoint(Clamp(stored->x(), size.width(), screen.left(), screen.right()),
-                                Clamp(stored->y(), size.height(), screen.top(), screen.bottom())),
-                         size);
+        const QRect kept = KeepOnScreen(*stored, size, minimum, screen);
         if (!kept.intersects(drill)) {
             return kept;
         }
@@ -82,9 +80,14 @@ QRect PlaceRecordWindow(std::optional<QPoint> stored, QSize size, QSize minimum,
     const QRect strip = Strip(best, drill, screen);
     const QRect placed =
         Beside(best, strip, size.boundedTo(strip.size()).expandedTo(minimum), drill);
-    return QRect(QPoint(Clamp(placed.left(), placed.width(), screen.left(), screen.right()),
-                        Clamp(placed.top(), placed.height(), screen.top(), screen.bottom())),
-                 placed.size());
+    return KeepOnScreen(placed.topLeft(), placed.size(), minimum, screen);
+}
+
+QRect KeepOnScreen(QPoint topLeft, QSize size, QSize minimum, const QRect& screen) {
+    size = size.boundedTo(screen.size()).expandedTo(minimum.boundedTo(screen.size()));
+    return QRect(QPoint(Clamp(topLeft.x(), size.width(), screen.left(), screen.right()),
+                        Clamp(topLeft.y(), size.height(), screen.top(), screen.bottom())),
+                 size);
 }
 
 } // namespace practice

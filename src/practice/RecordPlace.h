@@ -18,4 +18,9 @@ namespace practice {
 QRect PlaceRecordWindow(std::optional<QPoint> stored, QSize size, QSize minimum, const QRect& drill,
                         const QRect& screen);
 
+// The frame rectangle of size `size` at `topLeft` kept on the available screen: no larger than
+// the screen nor smaller than `minimum` (where the screen has room for that), moved only as far
+// as it must be to lie within the screen.
+QRect KeepOnScreen(QPoint topLeft, QSize size, QSize minimum, const QRect& screen);
+
 } // namespace practice

@@ -19,8 +19,10 @@
 #include <QLabel>
 #include <QMoveEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -125,10 +127,12 @@ void RecordWindow::ShowAndRaise(QWidget* drillWindow) {
     if (!isVisible()) {
         m_drill = drillWindow;
         m_framed = false;
-        Place(m_placed ? std::optional(pos()) : m_stored);
+        Place(m_placed ? std::optional(pos()) : m_stored,
+              m_drill ? m_drill->screen() : this->screen());
         m_placed = true;
     }
     show();
+    WatchScreen();
     raise();
     activateWindow();
 }
@@ -197,34 +201,95 @@ void RecordWindow::ShowSession() {
                                : Text(IDS_RECORD_SESSION).arg(GroupSummary(m_session)));
 }
 
-void RecordWindow::Place(std::optional<QPoint> from) {
-    const QScreen* screen = m_drill ? m_drill->screen() : this->screen();
+QMargins RecordWindow::Frame() const {
+    const QMargins frame = FrameOf(this);
+    return frame.isNull() && m_drill ? FrameOf(m_drill) : frame;
+}
+
+void RecordWindow::Place(std::optional<QPoint> from, const QScreen* screen) {
     const QRect drill = m_drill && m_drill->isVisible() ? m_drill->frameGeometry() : QRect();
-    // Before the window manager has framed this window, its frame is taken to be the drill
-    // window's.
-    QMargins frame = FrameOf(this);
-    if (frame.isNull() && m_drill) {
-        frame = FrameOf(m_drill);
-    }
+    const QMargins frame = Frame();
     const QRect available = screen->availableGeometry();
+    TakeRoom(available, frame);
+    // The size it is placed with, beside the drill window, is its own from now on.
+    m_full.reset();
+    Take(PlaceRecordWindow(from, size().grownBy(frame), minimumSizeHint().grownBy(frame), drill,
+                           available),
+         frame);
+}
+
+void RecordWindow::Fit() {
+    if (!isVisible()) {
+        return; // placed when it shows again
+    }
+    const QMargins frame = Frame();
+    const QRect available = screen()->availableGeometry();
+    TakeRoom(available, frame);
+    const QSize wanted = m_full.value_or(size());
+    const QRect kept =
+        KeepOnScreen(pos(), wanted.grownBy(frame), minimumSizeHint().grownBy(frame), available);
+    m_full = kept.size() != wanted.grownBy(frame) ? std::optional(wanted) : std::nullopt;
+    Take(kept, frame);
+}
+
+void RecordWindow::TakeRoom(const QRect& available, QMargins frame) {
     // The window asks for no more than the screen has; its content scrolls where it needs more.
     m_scroll->SetRoom(available.size().shrunkBy(frame));
+    m_taking = true; // a larger minimum the layout gives it is no size the learner chose
     layout()->activate();
-    const QRect placed = PlaceRecordWindow(from, size().grownBy(frame),
-                                           minimumSizeHint().grownBy(frame), drill, available);
-    if (placed.size().shrunkBy(frame) != size()) {
-        resize(placed.size().shrunkBy(frame));
+    m_taking = false;
+}
+
+void RecordWindow::Take(const QRect& placed, QMargins frame) {
+    m_taken = placed.size().shrunkBy(frame);
+    m_taking = true;
+    if (m_taken != size()) {
+        resize(m_taken);
     }
     if (placed.topLeft() != pos()) {
         move(placed.topLeft());
     }
+    m_taking = false;
+}
+
+void RecordWindow::WatchScreen() {
+    QWindow* window = windowHandle();
+    if (window == nullptr || window->screen() == m_screen) {
+        return;
+    }
+    // Queued: the window's size and place are taken once the window system's move or change
+    // that brought the signal is through.
+    if (!m_watching) {
+        m_watching = true;
+        connect(
+            window, &QWindow::screenChanged, this,
+            [this] {
+                WatchScreen();
+                Fit();
+            },
+            Qt::QueuedConnection);
+    }
+    disconnect(m_screenArea);
+    m_screen = window->screen();
+    m_screenArea = connect(
+        m_screen, &QScreen::availableGeometryChanged, this, [this] { Fit(); },
+        Qt::QueuedConnection);
 }
 
 void RecordWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     if (isVisible() && !m_framed && !FrameOf(this).isNull()) {
         m_framed = true;
-        Place(pos()); // where it is, if its real frame lies on the screen clear of the drill window
+        // Where it is, if its real frame lies on its screen clear of the drill window.
+        Place(pos(), screen());
+    }
+}
+
+void RecordWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A size the learner gives the window is the one it keeps.
+    if (!m_taking && event->size() != m_taken) {
+        m_full.reset();
     }
 }
 

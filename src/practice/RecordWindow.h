@@ -7,7 +7,8 @@
 // microphone's row. It reads the record once, off the interface's thread, right
 // after it first shows, and then follows each new row. Its place and size are
 // kept. On a screen shorter (or narrower) than its content, it takes the room
-// the screen has and its content scrolls.
+// the screen has and its content scrolls; the same when it moves to another
+// screen or its screen's room changes while it is open.
 #pragma once
 
 #include "drill/Practice.h"
@@ -27,6 +28,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QScreen;
 
 namespace practice {
 
@@ -79,13 +81,25 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void SaveGeometry();
     // Opens beside the drill window; placed again once the window manager
     // has framed the window, if its real frame reaches off the screen or
     // under the drill window.
-    void Place(std::optional<QPoint> from);
+    void Place(std::optional<QPoint> from, const QScreen* screen);
+    // Takes the room of the screen the window is on now, where it is, moved only if it no
+    // longer fits there; the size a smaller screen took from it comes back where there is room.
+    void Fit();
+    // The frame round this window, or the drill window's until the window manager has framed it.
+    QMargins Frame() const;
+    // Gives the content the room of the available area.
+    void TakeRoom(const QRect& available, QMargins frame);
+    // Resizes and moves the window to the frame rectangle placed.
+    void Take(const QRect& placed, QMargins frame);
+    // Follows the window's screen: a new screen, or its available area changed.
+    void WatchScreen();
     void ShowStats();
     void ShowSession();
     // Holds this window's repaint until the drill window's paint is through.
@@ -100,6 +114,12 @@ private:
     bool m_framed = false;
     QPointer<QWidget> m_drill;
     std::optional<QPoint> m_stored; // the place kept from an earlier run
+    std::optional<QSize> m_full;    // the size before a screen too small for it cut it
+    QSize m_taken;                  // the size the window last gave itself
+    bool m_taking = false;          // while it resizes itself
+    bool m_watching = false;        // follows its window's screen
+    QPointer<QScreen> m_screen;     // the screen whose available area it follows
+    QMetaObject::Connection m_screenArea;
     AnswerGroup m_session;
     QLabel* m_status = nullptr;
     RecordStaffView* m_staff = nullptr;

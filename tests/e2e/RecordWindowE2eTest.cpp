@@ -3,7 +3,8 @@
 // drill window, which stays on top of it, and on the screen, and shows the staff with its
 // coloured noteheads and the plot with its green and blue lines. On a laptop's screen of
 // 1366 x 768 with a panel, shorter than the window's content, it lies above the panel, its
-// content scrolls, and its export button works.
+// content scrolls, and its export button works; a panel that appears while it is open shrinks
+// it, and it grows back when the panel goes.
 #include "DesktopSession.h"
 #include "DrillPicture.h"
 #include "PanelWindow.h"
@@ -264,6 +265,45 @@ TEST(RecordWindowE2e, OnALaptopScreenWithAPanelItFitsAndItsExportButtonWorksAfte
     if (HasFailure()) {
         KeepPictures(desktop, pictures);
     }
+    app.Stop();
+}
+
+// The outer frame once it has settled and met want, or as it is after a few seconds.
+template <typename Want> Rect SettledOuterWhere(const XWindow& window, Want want) {
+    const auto until = Clock::now() + 5s;
+    Rect outer = SettledOuter(window);
+    while (!want(outer) && Clock::now() < until) {
+        outer = SettledOuter(window);
+    }
+    return outer;
+}
+
+TEST(RecordWindowE2e, APanelAppearingWhileItIsOpenShrinksItAndWhenItGoesTheWindowGrowsBack) {
+    DesktopSession desktop({.screenWidth = 1366, .screenHeight = 768});
+    Process app;
+    std::optional<XWindow> drill, record;
+    OpenRecordWindow(desktop, app, drill, record);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const Rect before = SettledOuter(*record);
+    auto panel = std::make_optional<PanelWindow>(desktop, 200);
+    const WorkArea area = panel->Area();
+    ASSERT_GT(before.y + before.height, area.y + area.height) << "this test's panel";
+    // Above the panel, where it was across; its content scrolls.
+    const Rect shrunk = SettledOuterWhere(
+        *record, [&](const Rect& r) { return r.y + r.height <= area.y + area.height; });
+    EXPECT_LE(shrunk.y + shrunk.height, area.y + area.height) << Describe(shrunk) << "\n"
+                                                              << record->Describe();
+    EXPECT_GE(shrunk.y, area.y) << Describe(shrunk);
+    EXPECT_EQ(shrunk.x, before.x) << Describe(shrunk);
+    EXPECT_EQ(shrunk.width, before.width) << Describe(shrunk);
+    // The panel gone, the window has the height it had again.
+    panel.reset();
+    const Rect back =
+        SettledOuterWhere(*record, [&](const Rect& r) { return r.height == before.height; });
+    EXPECT_EQ(back.height, before.height) << Describe(back) << " after " << Describe(before);
+    EXPECT_EQ(back.width, before.width) << Describe(back) << " after " << Describe(before);
     app.Stop();
 }
 

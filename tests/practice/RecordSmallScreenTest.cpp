@@ -2,6 +2,7 @@
 // leaves below a panel and a title bar (1366 x 700). The window lies within the screen, its
 // content scrolls, and each control, the last row's too, is reached by scrolling or by the Tab
 // key and works.
+#include "RecordReach.h"
 #include "RecordWindowFixture.h"
 
 #include "practice/ListenBox.h"
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTest>
 
 namespace practice_test {
 namespace {
@@ -21,20 +21,10 @@ class RecordWindowOnASmallScreen : public RecordWindowAlone {
 protected:
     QRect Screen() const { return drill->screen()->availableGeometry(); }
     QScrollBar& Bar() const { return *window->Scroll()->verticalScrollBar(); }
-    // Whether a click on the middle of widget, where it lies on the screen now, reaches it.
     bool Reachable(const QWidget& widget) const {
-        const QPoint middle = widget.mapTo(window.get(), widget.rect().center());
-        const QWidget* hit = window->childAt(middle);
-        return Screen().contains(window->mapToGlobal(middle)) && hit != nullptr &&
-               (hit == &widget || widget.isAncestorOf(hit));
+        return practice_test::Reachable(*window, widget);
     }
-    // Clicks the middle of widget through the window, as the pointer would.
-    void Click(const QWidget& widget) {
-        const QPoint middle = widget.mapTo(window.get(), widget.rect().center());
-        QWidget* hit = window->childAt(middle);
-        ASSERT_NE(hit, nullptr);
-        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window.get(), middle));
-    }
+    void Click(const QWidget& widget) { practice_test::Click(*window, widget); }
 };
 
 TEST_F(RecordWindowOnASmallScreen, ItLiesWithinTheScreenAndItsContentScrolls) {
