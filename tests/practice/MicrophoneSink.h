@@ -1,6 +1,9 @@
-// The tests' microphone on a private sound server: a null sink "mic" whose monitor is the
-// default source, kept running by a silent stream as a real microphone runs (an idle null
-// sink's monitor delivers nothing).
+// The tests' microphone on a private sound server (PulseAudio, or PipeWire's PulseAudio server):
+// a null sink "mic" whose monitor "mic.monitor" is the default source, kept running by a silent
+// stream as a real microphone runs (an idle null sink's monitor delivers nothing).
+//
+// On PipeWire the sink's node reaches the session manager a moment after the module loads,
+// and a default set before that is not kept: the default is set until the server names it.
 //
 // A null sink that starts playing renders its first block at its longest latency (about two
 // seconds) before the stream's own latency takes over, and its monitor delivers nothing to a
@@ -10,15 +13,24 @@
 
 #include "DesktopSession.h"
 
+#include <thread>
+
 namespace listen_test {
 
 // Loads the sink, makes its monitor the default source, starts the silent stream (in
 // `silence`) and waits until the monitor delivers; whether all went well.
 inline bool AddMicrophone(const e2e::DesktopSession& desktop, e2e::Process& silence) {
     if (!desktop.Run({"pactl", "load-module", "module-null-sink", "sink_name=mic", "rate=48000"})
-             .Succeeded() ||
-        !desktop.Run({"pactl", "set-default-source", "mic.monitor"}).Succeeded())
+             .Succeeded())
         return false;
+    for (int i = 0;; ++i) {
+        if (desktop.Run({"pactl", "set-default-source", "mic.monitor"}).Succeeded() &&
+            desktop.Run({"pactl", "get-default-source"}).output == "mic.monitor\n")
+            break;
+        if (i == 100)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     silence = e2e::Process({"sh", "-c",
                             "exec pacat -p -d mic --latency-msec=10 --raw --format=s16le "
                             "--rate=48000 --channels=1 </dev/zero"},
