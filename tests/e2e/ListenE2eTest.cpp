@@ -54,6 +54,15 @@ struct Heard {
     qint64 deliveredMs;
 };
 
+// "4E at 512 ms (answered 140 ms later), ..." from `start` on, for messages.
+std::string Describe(const std::vector<Heard>& heard, qint64 start) {
+    std::string out;
+    for (const Heard& h : heard)
+        out += KeyName(h.key) + " at " + std::to_string(h.onsetMs - start) + " ms (answered " +
+               std::to_string(h.deliveredMs - h.onsetMs) + " ms later), ";
+    return out;
+}
+
 class ListenE2eTest : public ::testing::TestWithParam<SoundServer> {
 protected:
     void SetUp() override {
@@ -146,7 +155,7 @@ TEST_P(ListenE2eTest, RenderedNotesAreHeardWithTheirOnsets) {
         heard.clear();
         const qint64 start = Play(files[f].second);
         const std::string what = files[f].first;
-        ASSERT_EQ(heard.size(), keys[f].size()) << what;
+        ASSERT_EQ(heard.size(), keys[f].size()) << what << ": " << Describe(heard, start);
         for (std::size_t i = 0; i < heard.size(); ++i) {
             EXPECT_EQ(heard[i].key, keys[f][i])
                 << what << " note " << i << " heard " << KeyName(heard[i].key);
@@ -381,13 +390,15 @@ TEST_P(ListenE2eTest, OnsetsAfterAQuietSpellKeepTheirTimes) {
     Listen();
     ASSERT_TRUE(WaitFor(Status::Listening)) << Statuses();
     mic->Expect(64);
+    const qint64 start = NowMs();
     Process player({"paplay", "-d", "mic", file.string()}, desktop.Env());
     ASSERT_TRUE(PumpUntil([&] { return heard.size() == 2; }, std::chrono::seconds(8)))
         << heard.size() << " heard";
     mic->Expect(67);
     ASSERT_TRUE(PumpUntil([&] { return heard.size() == 3; }, std::chrono::seconds(5)));
     for (std::size_t i = 1; i < heard.size(); ++i) {
-        EXPECT_NEAR(double(heard[i].onsetMs - heard[i - 1].onsetMs), 3000.0, 5.0) << "note " << i;
+        EXPECT_NEAR(double(heard[i].onsetMs - heard[i - 1].onsetMs), 3000.0, 5.0)
+            << "note " << i << ": " << Describe(heard, start);
         // Answered as soon as a note out of quiet can be: well before a batch and the shortest
         // answer's wait added up.
         EXPECT_LT(heard[i].deliveredMs - heard[i].onsetMs, 300) << "note " << i;
