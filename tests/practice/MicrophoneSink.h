@@ -2,8 +2,9 @@
 // a null sink "mic" whose monitor "mic.monitor" is the default source, kept running by a silent
 // stream as a real microphone runs (an idle null sink's monitor delivers nothing).
 //
-// On PipeWire the sink's node reaches the session manager a moment after the module loads,
-// and a default set before that is not kept: the default is set until the server names it.
+// The monitor is the default once the server names it so ("pactl get-default-source"); on
+// PipeWire the default is the session manager's to keep, so it is set again for a while, as the
+// session does for its own sink, should the manager not have taken it yet.
 //
 // A null sink that starts playing renders its first block at its longest latency (about two
 // seconds) before the stream's own latency takes over, and its monitor delivers nothing to a
