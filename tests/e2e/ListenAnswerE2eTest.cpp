@@ -1,11 +1,13 @@
-// Answer mode hearing the microphone in the real program, on a private PulseAudio whose null
-// sink "mic" is the default source: a rendered piano note played into it answers the note shown,
-// and the row says so; the program's own notes, played into the same sink as a loudspeaker
-// beside the microphone would, never answer the next note.
+// Answer mode hearing the microphone in the real program, on a private PulseAudio and on a
+// private PipeWire, each with a null sink "mic" whose monitor is the default source: a rendered
+// piano note played into it answers the note shown, and the row says so; the program's own notes,
+// played into the same sink as a loudspeaker beside the microphone would, never answer the next
+// note.
 #include "DesktopSession.h"
 #include "DrillPicture.h"
 #include "MicrophoneSink.h"
 #include "PitchTrackerFixture.h"
+#include "Recording.h"
 #include "Solvaret.h"
 #include "XWindow.h"
 
@@ -86,7 +88,7 @@ bool SecondLine(const Image& shot, Point origin) {
     return DarkRows(shot, origin, 140, 158);
 }
 
-class ListenAnswerE2e : public ::testing::Test {
+class ListenAnswerE2e : public ::testing::TestWithParam<SoundServer> {
 protected:
     void SetUp() override { ASSERT_TRUE(listen_test::AddMicrophone(desktop, silence)); }
     bool Pactl(std::vector<std::string> args) {
@@ -128,13 +130,13 @@ protected:
         return RecordedRows(desktop.Dir() / "home" / "data" / "Solvaret" / "record.sqlite");
     }
 
-    DesktopSession desktop;
+    DesktopSession desktop{{.sound = GetParam()}};
     Process silence;
     Process app;
     std::optional<XWindow> window;
 };
 
-TEST_F(ListenAnswerE2e, APianoNoteIntoTheMicrophoneAnswersTheNoteShown) {
+TEST_P(ListenAnswerE2e, APianoNoteIntoTheMicrophoneAnswersTheNoteShown) {
     const std::string failure =
         Start({.soundOn = 0, .wordOn = 1, .upNoteOnly = 0, .interval = 8000, .answerMode = 1},
               "AnswerTime=0\n");
@@ -200,14 +202,23 @@ TEST_F(ListenAnswerE2e, APianoNoteIntoTheMicrophoneAnswersTheNoteShown) {
 // 0.5 s after the answer is shown, each note that times out is heard just before the next one
 // comes, and the microphone input makes out its pitch after that: taken, it would answer the
 // next note. Three notes with no answer pause the mode; Space resumes it.
-TEST_F(ListenAnswerE2e, TheProgramsOwnNoteNeverAnswersTheNextNote) {
+TEST_P(ListenAnswerE2e, TheProgramsOwnNoteNeverAnswersTheNextNote) {
     // The loudspeaker: the program's sink played into the microphone's, a room's way behind.
     ASSERT_TRUE(Pactl(
         {"load-module", "module-loopback", "source=cap.monitor", "sink=mic", "latency_msec=350"}));
+    // What the microphone hears, to see that the loudspeaker reaches it.
+    const fs::path heard = desktop.Dir() / "mic.raw";
+    Process microphone({"parec", "-d", "mic.monitor", "--format=s16le", "--rate=48000",
+                        "--channels=1", "--raw", "--latency-msec=20"},
+                       desktop.Env(), {.cwd = {}, .outputPath = heard.string(), .errorPath = {}});
     const std::string failure =
         Start({.soundOn = 1, .wordOn = 1, .upNoteOnly = 0, .interval = 60000, .answerMode = 1},
               "AnswerTime=1000\nNextDelay=500\n");
     ASSERT_TRUE(window) << failure;
+    // From here on (PipeWire's loopback sends a burst of its own as it starts).
+    std::error_code unread;
+    const std::uintmax_t bytes = fs::file_size(heard, unread);
+    const std::size_t started = unread ? 0 : std::size_t(bytes / 2);
     ASSERT_TRUE(window->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
     for (int run = 0; run < 4; ++run) {
         std::this_thread::sleep_for(5s); // three notes and the pause
@@ -215,12 +226,19 @@ TEST_F(ListenAnswerE2e, TheProgramsOwnNoteNeverAnswersTheNextNote) {
     }
     std::this_thread::sleep_for(1s);
     app.Stop();
+    microphone.Stop();
+    EXPECT_TRUE(FirstLoud(ReadSamples(heard), 1000, started))
+        << "the program's notes did not reach the microphone";
     const std::vector<Row> rows = Rows();
     ASSERT_GE(rows.size(), 9u) << Describe(rows) << SolvaretLog(desktop);
     for (const Row& row : rows) {
         EXPECT_EQ(row.input, "none") << Describe(rows);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, ListenAnswerE2e,
+                         ::testing::Values(SoundServer::PulseAudio, SoundServer::PipeWire),
+                         [](const auto& info) { return std::string(Name(info.param)); });
 
 } // namespace
 } // namespace e2e

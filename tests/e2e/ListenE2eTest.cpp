@@ -1,5 +1,6 @@
-// The microphone input on a private PulseAudio: a null sink "mic" whose monitor is the default
-// source is the microphone, and what the test plays into it (paplay -d mic) is what the input
+// The microphone input on a private PulseAudio and on a private PipeWire (through its PulseAudio
+// server, as on a GNOME desktop): a null sink "mic" whose monitor is the default source is the
+// microphone, and what the test plays into it (paplay -d mic) is what the input
 // hears. Rendered instruments and a made voice give their notes with the onset's time; noise,
 // clicks and speech give nothing; no source, a source that goes away, and the server going
 // away give their statuses, and listening comes back with the source.
@@ -53,7 +54,16 @@ struct Heard {
     qint64 deliveredMs;
 };
 
-class ListenE2eTest : public ::testing::Test {
+// "4E at 512 ms (answered 140 ms later), ..." from `start` on, for messages.
+std::string Describe(const std::vector<Heard>& heard, qint64 start) {
+    std::string out;
+    for (const Heard& h : heard)
+        out += KeyName(h.key) + " at " + std::to_string(h.onsetMs - start) + " ms (answered " +
+               std::to_string(h.deliveredMs - h.onsetMs) + " ms later), ";
+    return out;
+}
+
+class ListenE2eTest : public ::testing::TestWithParam<SoundServer> {
 protected:
     void SetUp() override {
         UseSessionSound(desktop, {"XDG_RUNTIME_DIR"});
@@ -100,7 +110,7 @@ protected:
 
     fs::path Renders() const { return fs::temp_directory_path() / "solvaret-listen-renders"; }
 
-    DesktopSession desktop;
+    DesktopSession desktop{{.screen = Screen::None, .sound = GetParam()}};
     Process silence;
     std::vector<Heard> heard;
     std::vector<Status> statuses;
@@ -109,7 +119,7 @@ protected:
 
 // Three notes of each instrument (its lowest, one in the middle, its highest within C2–C6) and
 // of a sung voice, 2 s apart: each heard as its key, the onsets 2 s apart as they were played.
-TEST_F(ListenE2eTest, RenderedNotesAreHeardWithTheirOnsets) {
+TEST_P(ListenE2eTest, RenderedNotesAreHeardWithTheirOnsets) {
     Listen();
     ASSERT_TRUE(WaitFor(Status::Listening)) << Statuses();
     EXPECT_EQ(mic->SourceName(), "mic.monitor");
@@ -145,7 +155,7 @@ TEST_F(ListenE2eTest, RenderedNotesAreHeardWithTheirOnsets) {
         heard.clear();
         const qint64 start = Play(files[f].second);
         const std::string what = files[f].first;
-        ASSERT_EQ(heard.size(), keys[f].size()) << what;
+        ASSERT_EQ(heard.size(), keys[f].size()) << what << ": " << Describe(heard, start);
         for (std::size_t i = 0; i < heard.size(); ++i) {
             EXPECT_EQ(heard[i].key, keys[f][i])
                 << what << " note " << i << " heard " << KeyName(heard[i].key);
@@ -167,7 +177,7 @@ TEST_F(ListenE2eTest, RenderedNotesAreHeardWithTheirOnsets) {
 }
 
 // A minute of room: noise, clicks, speech in English and Japanese, with no note: no answer.
-TEST_F(ListenE2eTest, AMinuteOfNoiseClicksAndSpeechGivesNoAnswer) {
+TEST_P(ListenE2eTest, AMinuteOfNoiseClicksAndSpeechGivesNoAnswer) {
     const std::vector<float> room = listen_test::RoomSound(60.0, desktop.Dir() / "speech");
     ASSERT_FALSE(room.empty()) << "espeak-ng did not speak";
     const fs::path file = desktop.Dir() / "room.wav";
@@ -190,7 +200,7 @@ fs::path OneNote(const fs::path& dir, int key) {
 
 // A note played as soon as the input starts, 0.5 s and 1 s after Start(): heard, with its onset
 // where it was played (the file's sound begins 0.5 s into it).
-TEST_F(ListenE2eTest, ANoteSoonAfterTheStartIsHeard) {
+TEST_P(ListenE2eTest, ANoteSoonAfterTheStartIsHeard) {
     const fs::path note = OneNote(Renders(), 64);
     for (qint64 afterMs : {500, 1000}) {
         heard.clear();
@@ -209,7 +219,7 @@ TEST_F(ListenE2eTest, ANoteSoonAfterTheStartIsHeard) {
     }
 }
 
-TEST_F(ListenE2eTest, ANamedSourceThatIsNotThereComesWhenItDoes) {
+TEST_P(ListenE2eTest, ANamedSourceThatIsNotThereComesWhenItDoes) {
     Listen("later.monitor");
     ASSERT_TRUE(WaitFor(Status::NoSource)) << Statuses();
     ASSERT_TRUE(Pactl({"load-module", "module-null-sink", "sink_name=later", "rate=48000"}));
@@ -225,7 +235,7 @@ TEST_F(ListenE2eTest, ANamedSourceThatIsNotThereComesWhenItDoes) {
     EXPECT_EQ(heard[0].key, 67);
 }
 
-TEST_F(ListenE2eTest, ASourceThatGoesAwayIsLostAndListenedToAgainWhenItComesBack) {
+TEST_P(ListenE2eTest, ASourceThatGoesAwayIsLostAndListenedToAgainWhenItComesBack) {
     Listen();
     ASSERT_TRUE(WaitFor(Status::Listening)) << Statuses();
     RemoveMicrophone();
@@ -241,7 +251,32 @@ TEST_F(ListenE2eTest, ASourceThatGoesAwayIsLostAndListenedToAgainWhenItComesBack
     EXPECT_EQ(heard[0].key, 60);
 }
 
-TEST_F(ListenE2eTest, TheServerGoingAwayAndComingBack) {
+// The learner makes another source the default while the input listens (the loudspeaker's
+// monitor here): the input stays with the source it listens to, and no sound of the new
+// default answers.
+TEST_P(ListenE2eTest, ANewDefaultSourceLeavesTheInputOnItsOwn) {
+    Listen();
+    ASSERT_TRUE(WaitFor(Status::Listening)) << Statuses();
+    ASSERT_TRUE(Pactl({"set-default-source", "cap.monitor"}));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return desktop.Run({"pactl", "get-default-source"}).output == "cap.monitor\n";
+        },
+        std::chrono::seconds(5)));
+    // The note begins 0.5 s into its file: 2.5 s gives it time to be heard, were it heard.
+    Process loudspeaker({"paplay", "-d", "cap", OneNote(Renders(), 62).string()}, desktop.Env());
+    PumpUntil([] { return false; }, std::chrono::milliseconds(2500));
+    loudspeaker.Stop();
+    EXPECT_TRUE(heard.empty()) << KeyName(heard.front().key) << " heard from the loudspeaker";
+    EXPECT_EQ(mic->CurrentStatus(), Status::Listening) << Statuses();
+    EXPECT_EQ(mic->SourceName(), "mic.monitor");
+    heard.clear();
+    Process player({"paplay", "-d", "mic", OneNote(Renders(), 65).string()}, desktop.Env());
+    ASSERT_TRUE(PumpUntil([&] { return !heard.empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(heard[0].key, 65);
+}
+
+TEST_P(ListenE2eTest, TheServerGoingAwayAndComingBack) {
     Listen();
     ASSERT_TRUE(WaitFor(Status::Listening)) << Statuses();
     silence.Stop();
@@ -255,7 +290,7 @@ TEST_F(ListenE2eTest, TheServerGoingAwayAndComingBack) {
     EXPECT_EQ(heard[0].key, 72);
 }
 
-TEST_F(ListenE2eTest, NoServerAtTheStartThenOne) {
+TEST_P(ListenE2eTest, NoServerAtTheStartThenOne) {
     silence.Stop();
     desktop.KillSoundServer();
     Listen();
@@ -266,7 +301,7 @@ TEST_F(ListenE2eTest, NoServerAtTheStartThenOne) {
     EXPECT_EQ(mic->SourceName(), "mic.monitor");
 }
 
-TEST_F(ListenE2eTest, StopClosesTheSource) {
+TEST_P(ListenE2eTest, StopClosesTheSource) {
     Listen();
     ASSERT_TRUE(WaitFor(Status::Listening)) << Statuses();
     const auto recording = [&] {
@@ -312,7 +347,7 @@ Wakeups Over(const MicInput& mic, int ms) {
 
 // While the room is quiet the input reads the server's pieces in batches: far fewer wake-ups
 // than pieces. While a sound goes on it reads them as they come: many times more wake-ups.
-TEST_F(ListenE2eTest, TheInputWakesForBatchesWhileQuietAndForEachPieceWhileItSounds) {
+TEST_P(ListenE2eTest, TheInputWakesForBatchesWhileQuietAndForEachPieceWhileItSounds) {
     std::vector<float> sound = listen_test::Silence(3.0);
     listen_test::Append(sound, listen_test::Tone({.midi = 69.0, .seconds = 4.0}));
     const fs::path file = desktop.Dir() / "quiet-then-tone.wav";
@@ -322,24 +357,29 @@ TEST_F(ListenE2eTest, TheInputWakesForBatchesWhileQuietAndForEachPieceWhileItSou
     ASSERT_GE(InputWakeups(), 0) << "no thread solvaret-mic";
     PumpUntil([] { return false; }, std::chrono::milliseconds(500));
 
+    // The tests' microphone hands over a piece every 2.5 ms on PulseAudio (a monitor's block
+    // while another stream asks a low latency), every 10 ms on PipeWire (the fragment the input
+    // asks for): a batch holds at least four pieces on the one, two on the other.
+    const bool pipeWire = GetParam() == SoundServer::PipeWire;
+    const std::int64_t delivered = pipeWire ? 150 : 400;
+    const long batch = pipeWire ? 2 : 4;
     const Wakeups quiet = Over(*mic, 2000);
-    // The tests' microphone hands over a piece every 2.5 ms.
-    ASSERT_GT(quiet.pieces, 400) << "the source delivered too little";
-    EXPECT_LT(quiet.wakeups * 4, quiet.pieces)
+    ASSERT_GT(quiet.pieces, delivered) << "the source delivered too little";
+    EXPECT_LT(quiet.wakeups * batch, quiet.pieces)
         << quiet.wakeups << " wake-ups for " << quiet.pieces << " pieces";
 
     Process player({"paplay", "-d", "mic", file.string()}, desktop.Env());
     ASSERT_TRUE(PumpUntil([&] { return !heard.empty(); }, std::chrono::seconds(6)));
     EXPECT_EQ(heard[0].key, 69);
     const Wakeups sounding = Over(*mic, 2000);
-    ASSERT_GT(sounding.pieces, 400) << "the source delivered too little";
-    EXPECT_GT(sounding.wakeups, 4 * quiet.wakeups)
+    ASSERT_GT(sounding.pieces, delivered) << "the source delivered too little";
+    EXPECT_GT(sounding.wakeups, batch * quiet.wakeups)
         << sounding.wakeups << " wake-ups for " << sounding.pieces << " pieces";
 }
 
 // Two notes with a quiet spell between them, in which the input reads in batches: their onsets
 // as far apart as they were played, within a few ms.
-TEST_F(ListenE2eTest, OnsetsAfterAQuietSpellKeepTheirTimes) {
+TEST_P(ListenE2eTest, OnsetsAfterAQuietSpellKeepTheirTimes) {
     std::vector<float> sound = listen_test::Silence(0.5);
     for (int key : {64, 64, 67}) {
         listen_test::Append(sound, listen_test::Tone({.midi = double(key), .seconds = 0.5}));
@@ -350,13 +390,15 @@ TEST_F(ListenE2eTest, OnsetsAfterAQuietSpellKeepTheirTimes) {
     Listen();
     ASSERT_TRUE(WaitFor(Status::Listening)) << Statuses();
     mic->Expect(64);
+    const qint64 start = NowMs();
     Process player({"paplay", "-d", "mic", file.string()}, desktop.Env());
     ASSERT_TRUE(PumpUntil([&] { return heard.size() == 2; }, std::chrono::seconds(8)))
         << heard.size() << " heard";
     mic->Expect(67);
     ASSERT_TRUE(PumpUntil([&] { return heard.size() == 3; }, std::chrono::seconds(5)));
     for (std::size_t i = 1; i < heard.size(); ++i) {
-        EXPECT_NEAR(double(heard[i].onsetMs - heard[i - 1].onsetMs), 3000.0, 5.0) << "note " << i;
+        EXPECT_NEAR(double(heard[i].onsetMs - heard[i - 1].onsetMs), 3000.0, 5.0)
+            << "note " << i << ": " << Describe(heard, start);
         // Answered as soon as a note out of quiet can be: well before a batch and the shortest
         // answer's wait added up.
         EXPECT_LT(heard[i].deliveredMs - heard[i].onsetMs, 300) << "note " << i;
@@ -364,7 +406,7 @@ TEST_F(ListenE2eTest, OnsetsAfterAQuietSpellKeepTheirTimes) {
 }
 
 // Stop while the input waits for its next batch: it returns at once, and the source is closed.
-TEST_F(ListenE2eTest, StopWhileWaitingForABatchClosesTheSourceAtOnce) {
+TEST_P(ListenE2eTest, StopWhileWaitingForABatchClosesTheSourceAtOnce) {
     const auto outputs = [&] {
         const std::string s = desktop.Run({"pactl", "list", "short", "source-outputs"}).output;
         return std::count(s.begin(), s.end(), '\n');
@@ -382,6 +424,10 @@ TEST_F(ListenE2eTest, StopWhileWaitingForABatchClosesTheSourceAtOnce) {
         EXPECT_TRUE(PumpUntil([&] { return outputs() == before; }, std::chrono::seconds(1)));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, ListenE2eTest,
+                         ::testing::Values(SoundServer::PulseAudio, SoundServer::PipeWire),
+                         [](const auto& info) { return std::string(Name(info.param)); });
 
 } // namespace
 } // namespace e2e

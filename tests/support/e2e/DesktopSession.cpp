@@ -84,13 +84,10 @@ DesktopSession::DesktopSession(const SessionOptions& options)
         } else if (options.screen == Screen::Weston) {
             StartWeston();
         }
-        if (options.sound == SoundServer::PipeWire) {
-            StartPipeWire();
-            StartRecorder(kGraphNeutralLatency);
-        } else {
-            StartPulseAudio();
-            StartRecorder(kLowLatency);
-        }
+        m_server = options.sound;
+        if (m_server == SoundServer::PipeWire)
+            StartBus();
+        StartSoundServer();
     } catch (...) {
         StopAll();
         std::error_code ignored;
@@ -211,9 +208,9 @@ void DesktopSession::StartPulseAudio() {
         throw std::runtime_error("pactl set-default-sink cap failed");
 }
 
-// PipeWire as a desktop runs it: a session bus of its own, the server, WirePlumber as the
-// session manager and PipeWire's PulseAudio server; then the null sink "cap", as above.
-void DesktopSession::StartPipeWire() {
+// PipeWire as a desktop runs it: a session bus of its own (StartBus), the server, WirePlumber
+// as the session manager and PipeWire's PulseAudio server; then the null sink "cap", as above.
+void DesktopSession::StartBus() {
     const fs::path bus = m_dir / "runtime" / "bus";
     m_bus = Process({"dbus-daemon", "--session", "--nofork", "--nopidfile",
                      "--address=unix:path=" + bus.string()},
@@ -221,6 +218,9 @@ void DesktopSession::StartPipeWire() {
     if (!PollFor(10s, [&] { return fs::exists(bus); }))
         throw std::runtime_error("dbus-daemon did not start: " + ReadAll(m_dir / "dbus.err"));
     m_env.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bus.string());
+}
+
+void DesktopSession::StartPipeWire() {
     m_sound = Process({"pipewire"}, m_env, Logged("pipewire"));
     if (!PollFor(10s, [&] { return fs::exists(m_dir / "runtime" / "pipewire-0"); }))
         throw std::runtime_error("PipeWire did not start: " + ReadAll(m_dir / "pipewire.err"));
@@ -250,9 +250,11 @@ void DesktopSession::StartPipeWire() {
 
 void DesktopSession::KillSoundServer() {
     m_recorder.Stop();
-    if (m_sound.Running())
-        kill(m_sound.Pid(), SIGKILL);
-    m_sound.Stop();
+    for (Process* server : {&m_pulseServer, &m_sessionManager, &m_sound}) {
+        if (server->Running())
+            kill(server->Pid(), SIGKILL);
+        server->Stop();
+    }
 }
 
 void DesktopSession::StopSoundServer() {
@@ -266,8 +268,13 @@ void DesktopSession::ContinueSoundServer() {
 }
 
 void DesktopSession::StartSoundServer() {
-    StartPulseAudio();
-    StartRecorder(kLowLatency);
+    if (m_server == SoundServer::PipeWire) {
+        StartPipeWire();
+        StartRecorder(kGraphNeutralLatency);
+    } else {
+        StartPulseAudio();
+        StartRecorder(kLowLatency);
+    }
 }
 
 // parec records the null sink's monitor from before anything plays, `latency` behind it.
@@ -286,7 +293,11 @@ void DesktopSession::StartRecorder(std::chrono::milliseconds latency) {
 }
 
 std::vector<std::int16_t> DesktopSession::RecordedSamples(std::size_t from) const {
-    std::ifstream in(m_dir / "cap.raw", std::ios::binary);
+    return ReadSamples(m_dir / "cap.raw", from);
+}
+
+std::vector<std::int16_t> ReadSamples(const fs::path& raw, std::size_t from) {
+    std::ifstream in(raw, std::ios::binary);
     if (!in.seekg(static_cast<std::streamoff>(from * 2)))
         return {};
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

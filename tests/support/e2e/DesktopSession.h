@@ -68,7 +68,8 @@ public:
     static constexpr int kSampleRate = 48000;
 
     // The sound server going away as a crash would (SIGKILL), and starting again on the same
-    // socket; the recording then starts afresh with the new server.
+    // socket; the recording then starts afresh with the new server. On PipeWire the server, its
+    // session manager and its PulseAudio server go and come back together, the bus stays.
     void KillSoundServer();
     void StartSoundServer();
     // The sound server stopped (SIGSTOP), as a server that hangs: its socket takes connections
@@ -87,6 +88,7 @@ private:
     void StartWindowManager();
     void StartWeston();
     void StartPulseAudio();
+    void StartBus();
     void StartPipeWire();
     // The recorder's latency. PulseAudio gives each stream its own, and 20 ms keeps the
     // recording close behind the sink. On PipeWire the smallest latency a stream asks for
@@ -101,10 +103,14 @@ private:
     Environment m_env;
     std::string m_display;
     std::string m_wayland;
+    SoundServer m_server = SoundServer::PulseAudio;
     bool m_keep = false;
     // Stopped in the reverse order of starting.
     Process m_x, m_wm, m_bus, m_sound, m_sessionManager, m_pulseServer, m_recorder;
 };
+
+// The samples of a recording (s16le, as parec writes it) from sample number `from` on.
+std::vector<std::int16_t> ReadSamples(const std::filesystem::path& raw, std::size_t from = 0);
 
 // Points this process's own sound-server clients at the session: each of `names` set to its
 // value in the session's environment, or removed where the session has none, and PULSE_SERVER
