@@ -179,7 +179,7 @@ TEST_P(ListenE2eTest, RenderedNotesAreHeardWithTheirOnsets) {
 // A minute of room: noise, clicks, speech in English and Japanese, with no note: no answer.
 TEST_P(ListenE2eTest, AMinuteOfNoiseClicksAndSpeechGivesNoAnswer) {
     const std::vector<float> room = listen_test::RoomSound(60.0, desktop.Dir() / "speech");
-    ASSERT_FALSE(room.empty()) << "espeak-ng did not speak";
+    ASSERT_FALSE(room.empty()) << "no room: espeak-ng did not speak, or alsa-utils is missing";
     const fs::path file = desktop.Dir() / "room.wav";
     ASSERT_TRUE(listen_test::WriteWav(file, room));
 

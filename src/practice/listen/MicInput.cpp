@@ -29,9 +29,6 @@ constexpr std::uint32_t kFragmentFrames = 480;
 // stream's latency after a new sound drops what the server held), added to a mute.
 constexpr qint64 kOutputLatencyMs = 100;
 
-// An estimate of the stream's time this far from the one held is a gap in the stream.
-constexpr double kAnchorJumpMs = 30.0;
-
 // An estimate of the stream's start this much later than the one held is a gap in the stream;
 // otherwise the start rises at most this much a piece.
 constexpr double kAnchorGapMs = 200.0;
