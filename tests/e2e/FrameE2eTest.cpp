@@ -78,17 +78,24 @@ protected:
 
 TEST_F(FrameChanges, UndecoratedWindowKeepsItsOuterSize) {
     // Decorations off through the window menu (Alt+Space, "Un/Decorate"); openbox leaves a
-    // border.
+    // border. Under load the menu may open after the "d" has gone to the program (which takes no
+    // letter outside answer mode): then the menu is closed and asked for again, given longer.
     const std::vector<long> before = window->Cardinals("_NET_FRAME_EXTENTS");
-    ASSERT_TRUE(window->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
-    ASSERT_TRUE(window->Xdotool({"key", "alt+space"}).Succeeded());
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(window->Xdotool({"key", "d"}).Succeeded());
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    while (window->Cardinals("_NET_FRAME_EXTENTS") == before &&
-           std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(50ms);
-    ASSERT_NE(window->Cardinals("_NET_FRAME_EXTENTS"), before) << window->Describe();
+    bool undecorated = false;
+    for (int attempt = 1; attempt <= 3 && !undecorated; ++attempt) {
+        ASSERT_TRUE(window->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
+        ASSERT_TRUE(window->Xdotool({"key", "alt+space"}).Succeeded());
+        std::this_thread::sleep_for(attempt * 300ms);
+        ASSERT_TRUE(window->Xdotool({"key", "d"}).Succeeded());
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        while (!(undecorated = window->Cardinals("_NET_FRAME_EXTENTS") != before) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(50ms);
+        if (!undecorated) {
+            ASSERT_TRUE(window->Xdotool({"key", "Escape"}).Succeeded());
+        }
+    }
+    ASSERT_TRUE(undecorated) << window->Describe();
     ExpectPinnedAfterwards();
 }
 
