@@ -1,6 +1,7 @@
 #include "practice/listen/MicInput.h"
 
 #include "practice/listen/PitchTracker.h"
+#include "practice/listen/StreamClock.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -28,11 +29,6 @@ constexpr std::uint32_t kFragmentFrames = 480;
 // What the program's sound takes from its play call to the loudspeaker at most (the output
 // stream's latency after a new sound drops what the server held), added to a mute.
 constexpr qint64 kOutputLatencyMs = 100;
-
-// An estimate of the stream's start this much later than the one held is a gap in the stream;
-// otherwise the start rises at most this much a piece.
-constexpr double kAnchorGapMs = 200.0;
-constexpr double kAnchorRiseMs = 0.1;
 
 // While the tracker rests (the room's noise, under its gate), the server's pieces are left to
 // pile up in the socket and read together this long after the last read: a monitor or a
@@ -89,9 +85,7 @@ struct MicInput::Link {
     std::string finding;   // the source being looked up
     bool found = false;    // ... and the server knows it
     std::unique_ptr<PitchTracker> tracker;
-    // Steady-clock milliseconds of the stream's frame 0, from the server's latency.
-    double anchorMs = 0.0;
-    bool anchored = false;
+    StreamClock clock; // where the stream's frames lie on the steady clock
     std::atomic<qint64> muteUntilMs{0};
     std::atomic<int> expected{0};
 
@@ -301,7 +295,7 @@ struct MicInput::Link {
             // Listening once the first sound arrives (a source can take a while to deliver).
             link->tracker = std::make_unique<PitchTracker>(
                 [link](const PitchTracker::Answer& a) { link->Heard(a); });
-            link->anchored = false;
+            link->clock.Reset();
         } else if (!PA_STREAM_IS_GOOD(state)) {
             // The source went away (or the server dropped the stream); the context may still
             // be up, and reports on its own if it is not.
@@ -330,26 +324,16 @@ struct MicInput::Link {
     void Feed(const void* data, std::size_t bytes) {
         if (!tracker)
             return;
-        if (!anchored) {
+        if (!clock.Known()) {
             listened = true;
             Post(Status::Listening);
         }
         const std::size_t frames = bytes / sizeof(float);
-        // Where the stream is in time: this piece ends about when it arrives, and the piece
-        // that arrives soonest after it was caught shows that best; each later one carries the
-        // wake-up's delay. So the stream's start is the earliest estimate, let rise slowly
-        // (0.1 ms a piece) for a sound card whose clock runs a little slow, and taken afresh
-        // after a gap (a monitor delivers nothing while nothing plays).
-        const double estimate =
-            SteadyMsNow() - PitchTracker::FramesToMs(tracker->FramesFed() + std::int64_t(frames));
-        if (!anchored || estimate < anchorMs || estimate - anchorMs > kAnchorGapMs)
-            anchorMs = estimate;
-        else
-            anchorMs += std::min(estimate - anchorMs, kAnchorRiseMs);
-        anchored = true;
+        clock.Arrived(SteadyMsNow(),
+                      PitchTracker::FramesToMs(tracker->FramesFed() + std::int64_t(frames)));
         const qint64 mute = muteUntilMs.load();
         if (mute > 0)
-            tracker->MuteUntil(PitchTracker::MsToFrames(double(mute) - anchorMs));
+            tracker->MuteUntil(PitchTracker::MsToFrames(double(mute) - clock.StartMs()));
         tracker->Expect(expected.load());
         if (data == nullptr) {
             // A hole: what the server lost, as silence, so that frames keep their times.
@@ -361,8 +345,8 @@ struct MicInput::Link {
     }
 
     void Heard(const PitchTracker::Answer& a) {
-        const auto onset =
-            static_cast<qint64>(std::llround(anchorMs + PitchTracker::FramesToMs(a.onsetFrame)));
+        const auto onset = static_cast<qint64>(
+            std::llround(clock.StartMs() + PitchTracker::FramesToMs(a.onsetFrame)));
         QMetaObject::invokeMethod(
             owner,
             [o = owner, g = generation, key = a.midiKey, onset] { o->Answer(key, onset, g); },
