@@ -71,6 +71,22 @@ std::string Describe(const std::vector<Row>& rows) {
 
 // Dark pixels of the view's rows y0..y1 within the label's width: the label's own line lies in
 // 125..138, the line under it in 139..172 (the hint while a note waits, then ○ and the time).
+// The first sample from `from` on as loud as 1000 (about -30 dBFS) after 50 ms quieter than that.
+std::optional<std::size_t> LoudAfterQuiet(const std::vector<std::int16_t>& samples,
+                                          std::size_t from) {
+    std::size_t quiet = 0;
+    for (std::size_t i = from; i < samples.size(); ++i) {
+        if (std::abs(int(samples[i])) < 1000) {
+            ++quiet;
+        } else if (quiet >= DesktopSession::kSampleRate / 20) {
+            return i;
+        } else {
+            quiet = 0;
+        }
+    }
+    return std::nullopt;
+}
+
 bool DarkRows(const Image& shot, Point origin, int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
         for (int x = 20; x < 180; ++x) {
@@ -126,6 +142,7 @@ protected:
         }
         return false;
     }
+    void OwnNotesNeverAnswer(int latencyMs);
     std::vector<Row> Rows() {
         return RecordedRows(desktop.Dir() / "home" / "data" / "Solvaret" / "record.sqlite");
     }
@@ -198,27 +215,54 @@ TEST_P(ListenAnswerE2e, APianoNoteIntoTheMicrophoneAnswersTheNoteShown) {
     EXPECT_TRUE(rows[0].right) << Describe(rows);
 }
 
-// The program's sound reaches the microphone 0.35 s late. With 1 s to answer and the next note
-// 0.5 s after the answer is shown, each note that times out is heard just before the next one
-// comes, and the microphone input makes out its pitch after that: taken, it would answer the
-// next note. Three notes with no answer pause the mode; Space resumes it.
-TEST_P(ListenAnswerE2e, TheProgramsOwnNoteNeverAnswersTheNextNote) {
-    // The loudspeaker: the program's sink played into the microphone's, a room's way behind.
-    ASSERT_TRUE(Pactl(
-        {"load-module", "module-loopback", "source=cap.monitor", "sink=mic", "latency_msec=350"}));
-    // What the microphone hears, to see that the loudspeaker reaches it.
+// The program's own notes with 1 s to answer and the next note 0.5 s after the answer is shown,
+// its sink played into the microphone's as a loudspeaker across a room would, `latencyMs` late:
+// none of them is taken as an answer, through four runs of three notes with no answer (each
+// pauses the mode; Space resumes it).
+void ListenAnswerE2e::OwnNotesNeverAnswer(int latencyMs) {
+    // The loudspeaker: the program's sink played into the microphone's, a room's way behind;
+    // kept running while nothing plays, as a sound card is, by a silent stream.
+    Process running({"sh", "-c",
+                     "exec pacat -p -d cap --latency-msec=10 --raw --format=s16le --rate=48000 "
+                     "--channels=1 </dev/zero"},
+                    desktop.Env());
+    ASSERT_TRUE(listen_test::Delivers(desktop, "cap.monitor"));
+    ASSERT_TRUE(Pactl({"load-module", "module-loopback", "source=cap.monitor", "sink=mic",
+                       "latency_msec=" + std::to_string(latencyMs)}));
+    // What the microphone hears, to see that the loudspeaker reaches it, and how late.
     const fs::path heard = desktop.Dir() / "mic.raw";
     Process microphone({"parec", "-d", "mic.monitor", "--format=s16le", "--rate=48000",
                         "--channels=1", "--raw", "--latency-msec=20"},
                        desktop.Env(), {.cwd = {}, .outputPath = heard.string(), .errorPath = {}});
+    const auto micSamples = [&] {
+        std::error_code unread;
+        const std::uintmax_t bytes = fs::file_size(heard, unread);
+        return unread ? std::size_t(0) : std::size_t(bytes / 2);
+    };
+    {
+        // A short tone into the microphone and into the program's sink at once, before the
+        // program starts (and after PipeWire's loopback has sent a burst of its own as it
+        // starts): the microphone hears it twice, the loudspeaker's delay apart.
+        std::this_thread::sleep_for(1s);
+        const fs::path tone = desktop.Dir() / "probe.wav";
+        ASSERT_TRUE(listen_test::WriteWav(tone, listen_test::Tone({.midi = 69, .seconds = 0.1})));
+        const std::size_t from = micSamples();
+        Process direct({"paplay", "-d", "mic", tone.string()}, desktop.Env());
+        Process echoed({"paplay", "-d", "cap", tone.string()}, desktop.Env());
+        std::this_thread::sleep_for(std::chrono::milliseconds(latencyMs) + 1500ms);
+        const std::vector<std::int16_t> probe = ReadSamples(heard, from);
+        const auto first = FirstLoud(probe, 1000);
+        const auto second = first ? LoudAfterQuiet(probe, *first) : std::nullopt;
+        ASSERT_TRUE(second) << "the loudspeaker did not reach the microphone";
+        EXPECT_NEAR(double(*second - *first) * 1000.0 / DesktopSession::kSampleRate, latencyMs,
+                    100.0)
+            << "the loudspeaker's delay";
+    }
     const std::string failure =
         Start({.soundOn = 1, .wordOn = 1, .upNoteOnly = 0, .interval = 60000, .answerMode = 1},
               "AnswerTime=1000\nNextDelay=500\n");
     ASSERT_TRUE(window) << failure;
-    // From here on (PipeWire's loopback sends a burst of its own as it starts).
-    std::error_code unread;
-    const std::uintmax_t bytes = fs::file_size(heard, unread);
-    const std::size_t started = unread ? 0 : std::size_t(bytes / 2);
+    const std::size_t started = micSamples();
     ASSERT_TRUE(window->Xdotool({"windowactivate", "--sync", "%w"}).Succeeded());
     for (int run = 0; run < 4; ++run) {
         std::this_thread::sleep_for(5s); // three notes and the pause
@@ -234,6 +278,19 @@ TEST_P(ListenAnswerE2e, TheProgramsOwnNoteNeverAnswersTheNextNote) {
     for (const Row& row : rows) {
         EXPECT_EQ(row.input, "none") << Describe(rows);
     }
+}
+
+// 0.35 s late, each note that times out is heard just before the next one comes, and the input
+// makes out its pitch after that: taken, it would answer the next note.
+TEST_P(ListenAnswerE2e, TheProgramsOwnNoteNeverAnswersTheNextNote) {
+    OwnNotesNeverAnswer(350);
+}
+
+// 0.8 s late (a loudspeaker far off, or one that holds its sound long), the note's onset reaches
+// the microphone after the next note shows: only the mute of the program's own sound keeps it
+// from answering.
+TEST_P(ListenAnswerE2e, ALoudspeakerLaterThanTheNextNoteIsKeptOutByTheMute) {
+    OwnNotesNeverAnswer(800);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ListenAnswerE2e,

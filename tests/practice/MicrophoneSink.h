@@ -14,9 +14,21 @@
 
 #include "DesktopSession.h"
 
+#include <string>
 #include <thread>
 
 namespace listen_test {
+
+// Waits until a null sink's monitor delivers sound (its sink started playing); whether it did
+// within 8 s.
+inline bool Delivers(const e2e::DesktopSession& desktop, const std::string& monitor) {
+    return desktop
+        .Run({"sh", "-c",
+              "timeout 8 parec -d " + monitor +
+                  " --latency-msec=10 --raw | head -c 64 | wc -c | grep -qx 64"},
+             std::chrono::seconds(10))
+        .Succeeded();
+}
 
 // Loads the sink, makes its monitor the default source, starts the silent stream (in
 // `silence`) and waits until the monitor delivers; whether all went well.
@@ -36,12 +48,7 @@ inline bool AddMicrophone(const e2e::DesktopSession& desktop, e2e::Process& sile
                             "exec pacat -p -d mic --latency-msec=10 --raw --format=s16le "
                             "--rate=48000 --channels=1 </dev/zero"},
                            desktop.Env());
-    return desktop
-        .Run({"sh", "-c",
-              "timeout 8 parec -d mic.monitor --latency-msec=10 --raw | head -c 64 | wc -c | "
-              "grep -qx 64"},
-             std::chrono::seconds(10))
-        .Succeeded();
+    return Delivers(desktop, "mic.monitor");
 }
 
 } // namespace listen_test
