@@ -160,8 +160,10 @@ TEST_P(ListenE2eTest, RenderedNotesAreHeardWithTheirOnsets) {
             EXPECT_EQ(heard[i].key, keys[f][i])
                 << what << " note " << i << " heard " << KeyName(heard[i].key);
             // The onset comes before its answer, and not long before.
-            EXPECT_LT(heard[i].onsetMs, heard[i].deliveredMs) << what << " note " << i;
-            EXPECT_LT(heard[i].deliveredMs - heard[i].onsetMs, 1000) << what << " note " << i;
+            EXPECT_LT(heard[i].onsetMs, heard[i].deliveredMs)
+                << what << " note " << i << ": " << Describe(heard, start);
+            EXPECT_LT(heard[i].deliveredMs - heard[i].onsetMs, 1000)
+                << what << " note " << i << ": " << Describe(heard, start);
         }
         // The first note begins 500 ms into the file: its onset lies after paplay started by
         // that much, and the server's latency at most later.
