@@ -8,6 +8,7 @@
 #include "MicrophoneSink.h"
 #include "PitchTrackerFixture.h"
 #include "practice/listen/MicInput.h"
+#include "practice/listen/StreamClock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,7 +19,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace e2e {
 namespace {
@@ -63,6 +68,81 @@ std::string Describe(const std::vector<Heard>& heard, qint64 start) {
     return out;
 }
 
+// A second listener beside the input, with nothing batched: parec at a 5 ms latency on the
+// microphone's source, read by a thread of its own as each piece comes and dated by the input's
+// own earliest-arrival clock. On a busy machine the test's player or the server's graph falls
+// behind now and then, and the notes reach the microphone later than they were played: this says
+// when they did, each sound 30 dB below full scale or louder after 100 ms quieter than that.
+class Witness {
+public:
+    explicit Witness(const DesktopSession& desktop) {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            return;
+        m_parec = Process({"sh", "-c",
+                           "exec parec -d mic.monitor --raw --format=s16le --rate=48000 "
+                           "--channels=1 --latency-msec=5 >&3"},
+                          desktop.Env(),
+                          {.cwd = {}, .outputPath = {}, .errorPath = {}, .passFd = ends[1]});
+        close(ends[1]);
+        m_fd = ends[0];
+        m_reader = std::thread([this] { Read(); });
+    }
+    ~Witness() {
+        m_parec.Stop();
+        if (m_reader.joinable())
+            m_reader.join();
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    // The steady-clock ms of each sound's onset so far, dated 50 ms after it as the input dates
+    // its answers.
+    std::vector<double> Onsets() {
+        std::lock_guard hold(m_lock);
+        return m_onsets;
+    }
+
+private:
+    static constexpr std::int64_t kRate = DesktopSession::kSampleRate;
+    static double Ms(std::int64_t frames) { return double(frames) * 1000.0 / kRate; }
+
+    void Read() {
+        std::vector<std::int16_t> piece(kRate / 10);
+        std::int64_t frames = 0;
+        std::int64_t quiet = 0;
+        std::vector<std::int64_t> waiting;
+        for (;;) {
+            const ssize_t got = read(m_fd, piece.data(), piece.size() * sizeof(std::int16_t));
+            if (got <= 0)
+                return;
+            const auto count = std::int64_t(got) / std::int64_t(sizeof(std::int16_t));
+            m_clock.Arrived(NowMs(), Ms(frames + count));
+            for (std::int64_t i = 0; i < count; ++i) {
+                if (std::abs(int(piece[std::size_t(i)])) < 1000) {
+                    ++quiet;
+                    continue;
+                }
+                if (quiet >= kRate / 10)
+                    waiting.push_back(frames + i);
+                quiet = 0;
+            }
+            frames += count;
+            std::lock_guard hold(m_lock);
+            while (!waiting.empty() && waiting.front() + kRate / 20 <= frames) {
+                m_onsets.push_back(m_clock.StartMs() + Ms(waiting.front()));
+                waiting.erase(waiting.begin());
+            }
+        }
+    }
+
+    Process m_parec;
+    int m_fd = -1;
+    practice::listen::StreamClock m_clock;
+    std::mutex m_lock;
+    std::vector<double> m_onsets;
+    std::thread m_reader;
+};
+
 class ListenE2eTest : public ::testing::TestWithParam<SoundServer> {
 protected:
     void SetUp() override {
@@ -102,7 +182,10 @@ protected:
     // after); the steady time just before paplay started.
     qint64 Play(const fs::path& file) {
         const qint64 start = NowMs();
-        Process player({"paplay", "-d", "mic", file.string()}, desktop.Env());
+        // A player's buffer of a second: a busy machine starves it less often of the time to
+        // fill it, which would cut a note short.
+        Process player({"paplay", "-d", "mic", "--latency-msec=1000", file.string()},
+                       desktop.Env());
         PumpUntil([&] { return !player.Running(); }, std::chrono::seconds(90));
         PumpUntil([] { return false; }, std::chrono::milliseconds(1500));
         return start;
@@ -392,15 +475,25 @@ TEST_P(ListenE2eTest, OnsetsAfterAQuietSpellKeepTheirTimes) {
     Listen();
     ASSERT_TRUE(WaitFor(Status::Listening)) << Statuses();
     mic->Expect(64);
+    Witness witness(desktop);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
     const qint64 start = NowMs();
-    Process player({"paplay", "-d", "mic", file.string()}, desktop.Env());
+    Process player({"paplay", "-d", "mic", "--latency-msec=1000", file.string()}, desktop.Env());
     ASSERT_TRUE(PumpUntil([&] { return heard.size() == 2; }, std::chrono::seconds(8)))
         << heard.size() << " heard";
     mic->Expect(67);
     ASSERT_TRUE(PumpUntil([&] { return heard.size() == 3; }, std::chrono::seconds(5)));
+    PumpUntil([&] { return witness.Onsets().size() == 3; }, std::chrono::seconds(1));
+    const std::vector<double> came = witness.Onsets();
+    ASSERT_EQ(came.size(), 3u) << "the witness heard " << came.size() << " notes";
     for (std::size_t i = 1; i < heard.size(); ++i) {
-        EXPECT_NEAR(double(heard[i].onsetMs - heard[i - 1].onsetMs), 3000.0, 5.0)
-            << "note " << i << ": " << Describe(heard, start);
+        // As far apart as they reached the microphone (as played, unless the machine fell
+        // behind), within a few ms.
+        const double apart = came[i] - came[i - 1];
+        EXPECT_NEAR(apart, 3000.0, 50.0) << "note " << i << " reached the microphone late";
+        EXPECT_NEAR(double(heard[i].onsetMs - heard[i - 1].onsetMs), apart, 5.0)
+            << "note " << i << ": " << Describe(heard, start) << "; " << apart
+            << " ms apart as they came";
         // Answered as soon as a note out of quiet can be: well before a batch and the shortest
         // answer's wait added up.
         EXPECT_LT(heard[i].deliveredMs - heard[i].onsetMs, 300) << "note " << i;
