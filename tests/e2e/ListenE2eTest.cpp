@@ -68,11 +68,32 @@ std::string Describe(const std::vector<Heard>& heard, qint64 start) {
     return out;
 }
 
+// Where sounds begin by their level: a sample 40 dB below full scale or louder after 100 ms
+// quieter than that, frame by frame.
+struct LevelOnsets {
+    static constexpr std::int64_t kRate = DesktopSession::kSampleRate;
+    static double Ms(std::int64_t frames) { return double(frames) * 1000.0 / kRate; }
+
+    void Feed(float sample) {
+        if (std::abs(sample) < 0.01f) {
+            ++quiet;
+        } else {
+            if (quiet >= kRate / 10)
+                found.push_back(frames);
+            quiet = 0;
+        }
+        ++frames;
+    }
+    std::int64_t frames = 0;
+    std::int64_t quiet = 0;
+    std::vector<std::int64_t> found; // the onsets' frames
+};
+
 // A second listener beside the input, with nothing batched: parec at a 5 ms latency on the
 // microphone's source, read by a thread of its own as each piece comes and dated by the input's
 // own earliest-arrival clock. On a busy machine the test's player or the server's graph falls
 // behind now and then, and the notes reach the microphone later than they were played: this says
-// when they did, each sound 30 dB below full scale or louder after 100 ms quieter than that.
+// when they did, each sound's onset by its level.
 class Witness {
 public:
     explicit Witness(const DesktopSession& desktop) {
@@ -103,35 +124,23 @@ public:
     }
 
 private:
-    static constexpr std::int64_t kRate = DesktopSession::kSampleRate;
-    static double Ms(std::int64_t frames) { return double(frames) * 1000.0 / kRate; }
-
     void Read() {
-        std::vector<std::int16_t> piece(kRate / 10);
-        std::int64_t frames = 0;
-        std::int64_t quiet = 0;
-        std::vector<std::int64_t> waiting;
+        std::vector<std::int16_t> piece(LevelOnsets::kRate / 10);
+        LevelOnsets level;
+        std::size_t dated = 0;
         for (;;) {
             const ssize_t got = read(m_fd, piece.data(), piece.size() * sizeof(std::int16_t));
             if (got <= 0)
                 return;
-            const auto count = std::int64_t(got) / std::int64_t(sizeof(std::int16_t));
-            m_clock.Arrived(NowMs(), Ms(frames + count));
-            for (std::int64_t i = 0; i < count; ++i) {
-                if (std::abs(int(piece[std::size_t(i)])) < 1000) {
-                    ++quiet;
-                    continue;
-                }
-                if (quiet >= kRate / 10)
-                    waiting.push_back(frames + i);
-                quiet = 0;
-            }
-            frames += count;
+            const auto count = std::size_t(got) / sizeof(std::int16_t);
+            m_clock.Arrived(NowMs(), LevelOnsets::Ms(level.frames + std::int64_t(count)));
+            for (std::size_t i = 0; i < count; ++i)
+                level.Feed(float(piece[i]) / 32768.0f);
             std::lock_guard hold(m_lock);
-            while (!waiting.empty() && waiting.front() + kRate / 20 <= frames) {
-                m_onsets.push_back(m_clock.StartMs() + Ms(waiting.front()));
-                waiting.erase(waiting.begin());
-            }
+            for (; dated < level.found.size() &&
+                   level.found[dated] + LevelOnsets::kRate / 20 <= level.frames;
+                 ++dated)
+                m_onsets.push_back(m_clock.StartMs() + LevelOnsets::Ms(level.found[dated]));
         }
     }
 
@@ -236,8 +245,20 @@ TEST_P(ListenE2eTest, RenderedNotesAreHeardWithTheirOnsets) {
 
     for (std::size_t f = 0; f < files.size(); ++f) {
         heard.clear();
+        Witness witness(desktop);
+        PumpUntil([] { return false; }, std::chrono::milliseconds(300));
         const qint64 start = Play(files[f].second);
         const std::string what = files[f].first;
+        // When the file reached the microphone: the witness's first onset less the file's own
+        // (a server that mixes the file's two channels louder hears a slow attack earlier).
+        LevelOnsets inFile;
+        for (float sample : listen_test::ReadWav(files[f].second))
+            inFile.Feed(sample);
+        const std::vector<double> came = witness.Onsets();
+        ASSERT_FALSE(came.empty() || inFile.found.empty())
+            << what << ": the witness heard " << came.size() << " notes, the file has "
+            << inFile.found.size();
+        const double reached = came[0] - LevelOnsets::Ms(inFile.found[0]);
         ASSERT_EQ(heard.size(), keys[f].size()) << what << ": " << Describe(heard, start);
         for (std::size_t i = 0; i < heard.size(); ++i) {
             EXPECT_EQ(heard[i].key, keys[f][i])
@@ -249,14 +270,22 @@ TEST_P(ListenE2eTest, RenderedNotesAreHeardWithTheirOnsets) {
                 << what << " note " << i << ": " << Describe(heard, start);
         }
         // The first note begins 500 ms into the file: its onset lies after paplay started by
-        // that much, and the server's latency at most later.
-        EXPECT_GE(heard[0].onsetMs, start + 500 - 20) << what;
-        EXPECT_LE(heard[0].onsetMs, start + 500 + 400) << what;
-        // Struck and plucked notes: onsets as far apart as they were played.
+        // that much, and the server's latency at most later than the file reached the
+        // microphone (paplay's start, unless it began late).
+        EXPECT_GE(heard[0].onsetMs, start + 500 - 20) << what << ": " << Describe(heard, start);
+        EXPECT_LE(heard[0].onsetMs, std::max(double(start), reached) + 500 + 400)
+            << what << ": " << Describe(heard, start);
+        // Struck and plucked notes, and the voice: onsets as far apart as they reached the
+        // microphone (as played, unless the machine fell behind).
         if (what == "piano" || what == "guitar" || what == "voice") {
-            for (std::size_t i = 1; i < heard.size(); ++i)
-                EXPECT_NEAR(double(heard[i].onsetMs - heard[i - 1].onsetMs), 2000.0, 20.0)
-                    << what << " note " << i;
+            ASSERT_EQ(came.size(), heard.size()) << what << ": the witness heard " << came.size();
+            for (std::size_t i = 1; i < heard.size(); ++i) {
+                const double apart = came[i] - came[i - 1];
+                EXPECT_NEAR(apart, 2000.0, 100.0) << what << " note " << i << " reached it late";
+                EXPECT_NEAR(double(heard[i].onsetMs - heard[i - 1].onsetMs), apart, 20.0)
+                    << what << " note " << i << ": " << Describe(heard, start) << "; " << apart
+                    << " ms apart as they came";
+            }
         }
     }
 }
