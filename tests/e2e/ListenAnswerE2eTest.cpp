@@ -286,9 +286,9 @@ TEST_P(ListenAnswerE2e, TheProgramsOwnNoteNeverAnswersTheNextNote) {
     OwnNotesNeverAnswer(350);
 }
 
-// 0.8 s late (a loudspeaker far off, or one that holds its sound long), the note's onset reaches
-// the microphone after the next note shows: only the mute of the program's own sound keeps it
-// from answering.
+// 0.8 s late (later than any loudspeaker, wireless ones included, so that the next note has
+// shown before the note's onset reaches the microphone): only the mute of the program's own
+// sound keeps it from answering.
 TEST_P(ListenAnswerE2e, ALoudspeakerLaterThanTheNextNoteIsKeptOutByTheMute) {
     OwnNotesNeverAnswer(800);
 }
