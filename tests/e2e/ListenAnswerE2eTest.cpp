@@ -286,11 +286,11 @@ TEST_P(ListenAnswerE2e, TheProgramsOwnNoteNeverAnswersTheNextNote) {
     OwnNotesNeverAnswer(350);
 }
 
-// 0.8 s late (later than any loudspeaker, wireless ones included, so that the next note has
-// shown before the note's onset reaches the microphone): only the mute of the program's own
-// sound keeps it from answering.
+// 0.65 s late (later than loudspeakers are), the echo's onset comes after the next note has shown
+// and before the mute of the sound that was cut short for it ends (0.4 s after the cut): only
+// that mute keeps it from answering.
 TEST_P(ListenAnswerE2e, ALoudspeakerLaterThanTheNextNoteIsKeptOutByTheMute) {
-    OwnNotesNeverAnswer(800);
+    OwnNotesNeverAnswer(650);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ListenAnswerE2e,
