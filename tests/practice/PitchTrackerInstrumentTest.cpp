@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <tuple>
 
 namespace listen_test {
@@ -166,6 +169,56 @@ TEST_P(OnsetPlaceTest, OnsetsDoNotHangOnWhereTheHopsFall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rendered, OnsetPlaceTest, ::testing::Values("piano", "guitar", "violin"));
+
+} // namespace
+} // namespace listen_test
+
+namespace listen_test {
+namespace {
+
+// A held note that drops out for a moment (a hole the sound server reported, a graph that played
+// nothing for a starved client, a wireless microphone's lost packet) goes on as the same note:
+// no second answer, which would answer the next question. A guitar's low notes came back heard
+// an octave up, their second harmonic.
+struct Dropout {
+    int intoNoteMs; // where the digital silence begins, after the note's onset
+    int ms;         // how long it lasts
+};
+
+class DropoutTest : public ::testing::TestWithParam<Dropout> {};
+
+TEST_P(DropoutTest, ANoteThatDropsOutForAMomentIsHeardOnce) {
+    const Dropout d = GetParam();
+    for (const Instrument& instrument : Instruments()) {
+        Sequence sequence{.keys = NaturalKeys(instrument.lowest, instrument.highest)};
+        std::vector<float> sound = Render(instrument, sequence, RenderDir());
+        ASSERT_FALSE(sound.empty()) << "fluidsynth did not render " << instrument.name;
+        const auto onsets = SoundingOnsets(sound, sequence);
+        // The right answers without the dropout, tracked once for all the cases.
+        static std::map<std::string, int> rightWhole;
+        if (!rightWhole.contains(instrument.name))
+            rightWhole[instrument.name] =
+                Judge(sequence.keys, onsets, Track(sound, 480, 0, AskedKeys(sequence))).right;
+        for (const std::int64_t onset : onsets) {
+            const auto from = sound.begin() + onset + std::int64_t(d.intoNoteMs) * kRate / 1000;
+            std::fill(from, from + std::int64_t(d.ms) * kRate / 1000, 0.0f);
+        }
+        const Score score = Judge(sequence.keys, onsets, Track(sound, 480, 0, AskedKeys(sequence)));
+        const std::string failures =
+            instrument.name + (": " + ::testing::PrintToString(score.failures));
+        EXPECT_EQ(score.extra, 0) << failures;
+        EXPECT_EQ(score.wrong + score.octaveOff, 0) << failures;
+        EXPECT_EQ(score.right, rightWhole[instrument.name]) << failures;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rendered, DropoutTest,
+                         ::testing::Values(Dropout{400, 2}, Dropout{400, 10}, Dropout{400, 40},
+                                           Dropout{900, 90}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.ms) + "msAt" +
+                                    std::to_string(info.param.intoNoteMs) + "ms";
+                         });
 
 } // namespace
 } // namespace listen_test

@@ -323,6 +323,24 @@ TEST(PitchTrackerTest, ANewNoteOverTheLastAfterALongRestHasItsOnset) {
     EXPECT_NEAR(PitchTracker::FramesToMs(answers[1].onsetFrame), 3600.0, 20.0);
 }
 
+// Digital silence too long for a dropout ends the note from where its zeros began: the same
+// key played again after it (a sound file's end, a noise gate closed between two notes) is a new
+// note, answered again at its own onset.
+TEST(PitchTrackerTest, TheSameNoteAfterDigitalSilenceIsANewNote) {
+    for (const double silence : {0.2, 0.5}) {
+        std::vector<float> sound = Silence(0.5);
+        Append(sound, Tone({.midi = 52.0, .seconds = 0.8, .rmsDb = -20.0}));
+        Append(sound, Silence(silence));
+        const double againMs = double(sound.size()) * 1000.0 / kRate;
+        Append(sound, Tone({.midi = 52.0, .seconds = 0.8, .rmsDb = -20.0}));
+        Append(sound, Silence(0.5));
+        const auto answers = Track(sound);
+        ASSERT_EQ(answers.size(), 2u) << silence << " s of silence";
+        EXPECT_EQ(answers[1].midiKey, 52);
+        EXPECT_NEAR(PitchTracker::FramesToMs(answers[1].onsetFrame), againMs, 20.0);
+    }
+}
+
 std::filesystem::path SpeechDir() {
     return std::filesystem::temp_directory_path() / "solvaret-listen-speech";
 }

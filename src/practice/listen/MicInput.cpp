@@ -336,7 +336,8 @@ struct MicInput::Link {
             tracker->MuteUntil(PitchTracker::MsToFrames(double(mute) - clock.StartMs()));
         tracker->Expect(expected.load());
         if (data == nullptr) {
-            // A hole: what the server lost, as silence, so that frames keep their times.
+            // A hole: what the server lost, as silence, so that frames keep their times (the
+            // tracker takes it for a dropout, not the end of a note).
             std::vector<float> zeros(frames, 0.0f);
             tracker->Feed(zeros.data(), frames);
         } else {

@@ -139,6 +139,16 @@ constexpr std::size_t kLevelHops = 16;
 constexpr double kNoteEndedMs = 150.0;
 // A sound whose pitch is not stable by then gives no answer.
 constexpr double kGiveUpMs = 1000.0;
+// Digital silence within a sound from kDropoutMinMs up to kDropoutMs long is a dropout. A sound
+// over the gate crosses zero now and then, in 16 bits for a few frames at most; no microphone
+// gives a millisecond of exact zeros while a note sounds. A note that ends into digital silence (a
+// noise gate, a sound file's end) is heard ending kDropoutMs later.
+constexpr double kDropoutMinMs = 1.0;
+constexpr double kDropoutMs = 100.0;
+bool DropoutLength(std::int64_t zeros) {
+    return zeros >= PitchTracker::MsToFrames(kDropoutMinMs) &&
+           zeros <= PitchTracker::MsToFrames(kDropoutMs);
+}
 
 double LevelDb(const float* frames, std::size_t count) {
     double sum = 0.0;
@@ -182,6 +192,13 @@ PitchTracker::~PitchTracker() = default;
 
 void PitchTracker::Feed(const float* frames, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
+        if (frames[i] != 0.0f) {
+            if (m_zerosInSound && DropoutLength(m_zeros))
+                m_dropoutEnd = m_fed;
+            m_zeros = 0;
+        } else if (m_zeros++ == 0) {
+            m_zerosInSound = m_wasAboveGate;
+        }
         m_history[static_cast<std::size_t>(m_fed % kHistory)] = frames[i];
         ++m_fed;
         m_hop.push_back(frames[i]);
@@ -218,6 +235,10 @@ double PitchTracker::GateDb() const {
 }
 
 void PitchTracker::Hop() {
+    if ((m_zerosInSound && DropoutLength(m_zeros)) || m_dropoutEnd > m_hopStart) {
+        Dropped();
+        return;
+    }
     const double level = LevelDb(m_hop.data(), kHop);
     const double gate = GateDb();
     Aubio& a = *m_aubio;
@@ -261,10 +282,11 @@ void PitchTracker::Hop() {
                         attackFrame >= m_onsetFrame + MsToFrames(kSameAttackMs) &&
                         level >= LowestLevelBefore(attackFrame) + kAttackRiseDb;
     // The key answered stays the sounding note's until the sound has ended for a while.
+    // (Digital silence too long for a dropout began where its zeros did.)
     if (above)
         m_quietSince = -1;
     else if (m_quietSince < 0)
-        m_quietSince = m_hopStart;
+        m_quietSince = std::min(m_hopStart, m_fed - m_zeros);
     else if (m_hopStart - m_quietSince >= MsToFrames(kNoteEndedMs))
         m_lastKey = 0;
     // A sound that rose just over the gate out of a tail just under it and, soon after, an
@@ -349,6 +371,15 @@ void PitchTracker::Hop() {
         if (m_onAnswer)
             m_onAnswer(Answer{m_key, m_onsetFrame, m_fed});
     }
+}
+
+// A hop in a dropout, or the one it ended in, is not heard: it changes neither the level nor
+// the state, and the detectors never see it, so that for them the sound goes on where it broke
+// off (they count it as a frame they never saw). A note waiting for its pitch keeps its onset.
+void PitchTracker::Dropped() {
+    CatchUp();
+    m_onsetSkipped += m_fed - m_hopStart;
+    m_analysedTo = m_fed;
 }
 
 // Feeds the detectors the hops they missed under the gate, as far back as their windows reach,
@@ -506,17 +537,16 @@ bool PitchTracker::Steady(const std::deque<float>& pitch) {
     return turns(true) && turns(false);
 }
 
-// The lowest hop level in the four hops up to `frame`.
+// The lowest hop level in the four hops heard up to `frame` (a dropout's are not).
 double PitchTracker::LowestLevelBefore(std::int64_t frame) const {
-    double lowest = 0.0;
-    bool any = false;
-    for (const auto& [start, db] : m_levels) {
-        if (start <= frame && start + 4 * kHop > frame) {
-            lowest = any ? std::min(lowest, double(db)) : double(db);
-            any = true;
-        }
+    double lowest = kSilenceDb;
+    int hops = 0;
+    for (auto it = m_levels.rbegin(); it != m_levels.rend() && hops < 4; ++it) {
+        if (it->first > frame)
+            continue;
+        lowest = hops++ == 0 ? double(it->second) : std::min(lowest, double(it->second));
     }
-    return any ? lowest : kSilenceDb;
+    return lowest;
 }
 
 // Where the sound that crossed the gate in the hop from `hopStart` began: the start of the

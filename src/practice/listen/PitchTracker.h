@@ -31,6 +31,10 @@
 // The gate follows the room: it lies 10 dB above the noise floor, the lowest level of the last two
 // seconds' unpitched hops.
 //
+// Digital silence within a sound, up to 100 ms of it, is a dropout (a hole the server reported,
+// a graph that played nothing for a starved client, a wireless microphone's lost packet), not the
+// note's end: its hops are not heard, and the sound that comes back is the same note going on.
+//
 // MuteUntil(frame) keeps onsets before that frame from counting: the program's own note and its
 // tail. The tracker gives the pitch as heard; whether another octave counts is the judge's.
 #pragma once
@@ -90,6 +94,7 @@ private:
     enum class State { Quiet, Waiting, Answered };
 
     void Hop();
+    void Dropped();
     std::int64_t OnsetBefore(std::int64_t crossingHopStart, double riseDb) const;
     double LowestLevelBefore(std::int64_t frame) const;
     static bool Steady(const std::deque<float>& pitch);
@@ -129,6 +134,9 @@ private:
     int m_expected = 0;             // the key asked
     int m_lastKey = 0;              // the key answered while the sound lasts
     std::int64_t m_quietSince = -1; // the first frame under the gate, while it stays so
+    std::int64_t m_zeros = 0;       // frames of digital silence up to the last fed
+    bool m_zerosInSound = false;    // ... begun while a sound was on
+    std::int64_t m_dropoutEnd = -1; // the frame where the last dropout ended
 };
 
 } // namespace practice::listen
