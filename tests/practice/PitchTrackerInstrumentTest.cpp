@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -25,16 +26,26 @@ std::filesystem::path RenderDir() {
     return std::filesystem::temp_directory_path() / "solvaret-listen-renders";
 }
 
+// The instrument of that name; nullptr if there is none.
+const Instrument* Named(const std::string& name) {
+    for (const Instrument& i : Instruments())
+        if (name == i.name)
+            return &i;
+    return nullptr;
+}
+
+// Every natural note the instrument plays within C2–C6, one after another.
+Sequence Range(const Instrument& instrument) {
+    return Sequence{.keys = NaturalKeys(instrument.lowest, instrument.highest)};
+}
+
 class InstrumentTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(InstrumentTest, EveryNoteIsHeardAtItsOnset) {
     const Case& c = GetParam();
-    const Instrument* instrument = nullptr;
-    for (const Instrument& i : Instruments())
-        if (std::string(i.name) == c.instrument)
-            instrument = &i;
+    const Instrument* instrument = Named(c.instrument);
     ASSERT_NE(instrument, nullptr);
-    Sequence sequence{.keys = NaturalKeys(instrument->lowest, instrument->highest)};
+    Sequence sequence = Range(*instrument);
     std::vector<float> sound = Render(*instrument, sequence, RenderDir());
     ASSERT_FALSE(sound.empty()) << "fluidsynth did not render " << c.instrument;
     const auto onsets = SoundingOnsets(sound, sequence);
@@ -89,12 +100,9 @@ class AskedInstrumentTest : public ::testing::TestWithParam<std::tuple<const cha
 
 TEST_P(AskedInstrumentTest, EachNoteIsHeardAsPlayedWhateverIsAsked) {
     const auto [name, shift] = GetParam();
-    const Instrument* instrument = nullptr;
-    for (const Instrument& i : Instruments())
-        if (std::string(i.name) == name)
-            instrument = &i;
+    const Instrument* instrument = Named(name);
     ASSERT_NE(instrument, nullptr);
-    Sequence sequence{.keys = NaturalKeys(instrument->lowest, instrument->highest)};
+    Sequence sequence = Range(*instrument);
     const std::vector<float> sound = Render(*instrument, sequence, RenderDir());
     ASSERT_FALSE(sound.empty()) << "fluidsynth did not render " << name;
     const auto onsets = SoundingOnsets(sound, sequence);
@@ -190,7 +198,7 @@ class DropoutTest : public ::testing::TestWithParam<Dropout> {};
 TEST_P(DropoutTest, ANoteThatDropsOutForAMomentIsHeardOnce) {
     const Dropout d = GetParam();
     for (const Instrument& instrument : Instruments()) {
-        Sequence sequence{.keys = NaturalKeys(instrument.lowest, instrument.highest)};
+        Sequence sequence = Range(instrument);
         std::vector<float> sound = Render(instrument, sequence, RenderDir());
         ASSERT_FALSE(sound.empty()) << "fluidsynth did not render " << instrument.name;
         const auto onsets = SoundingOnsets(sound, sequence);
@@ -218,6 +226,46 @@ INSTANTIATE_TEST_SUITE_P(Rendered, DropoutTest,
                          [](const auto& info) {
                              return std::to_string(info.param.ms) + "msAt" +
                                     std::to_string(info.param.intoNoteMs) + "ms";
+                         });
+
+} // namespace
+} // namespace listen_test
+
+namespace listen_test {
+namespace {
+
+// Many microphones give a DC offset. It is no sound: counted as one it raised the noise floor
+// and the gate over the quiet notes (an offset of -60 dB of full scale left 1 of 29 piano notes
+// at -48 dB heard) and made the sound alike to itself at every lag.
+class OffsetTest : public ::testing::TestWithParam<std::tuple<const char*, double>> {};
+
+TEST_P(OffsetTest, AMicrophonesOffsetChangesNothingHeard) {
+    const auto [name, offset] = GetParam();
+    const Instrument* instrument = Named(name);
+    ASSERT_NE(instrument, nullptr);
+    Sequence sequence = Range(*instrument);
+    std::vector<float> sound = Render(*instrument, sequence, RenderDir());
+    ASSERT_FALSE(sound.empty()) << "fluidsynth did not render " << name;
+    const auto onsets = SoundingOnsets(sound, sequence);
+    Scale(sound, -24.0);
+    for (float& frame : sound)
+        frame += float(offset);
+    const Score score = Judge(sequence.keys, onsets, Track(sound, 480, 0, AskedKeys(sequence)));
+    const std::string failures = ::testing::PrintToString(score.failures);
+    EXPECT_EQ(score.wrong + score.octaveOff, 0) << failures;
+    EXPECT_LE(score.extra, 1) << failures;
+    EXPECT_GE(score.right, score.notes - score.notes / 10) << failures;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rendered, OffsetTest,
+                         ::testing::Combine(::testing::Values("piano", "flute"),
+                                            ::testing::Values(0.001, 0.01, -0.03)),
+                         [](const auto& info) {
+                             const double offset = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param)) +
+                                    (offset < 0 ? "Minus" : "Plus") +
+                                    std::to_string(int(std::lround(std::abs(offset) * 1000))) +
+                                    "Thousandths";
                          });
 
 } // namespace

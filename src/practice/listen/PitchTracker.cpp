@@ -150,6 +150,12 @@ bool DropoutLength(std::int64_t zeros) {
            zeros <= PitchTracker::MsToFrames(kDropoutMs);
 }
 
+// Many microphones give a DC offset, some of -40 dB of full scale: it is taken off before
+// anything else, by a high-pass far below C2 (65 Hz: 0.03 dB less there).
+constexpr double kOffsetCutHz = 5.0;
+constexpr double kOffsetPole =
+    1.0 - 2.0 * 3.14159265358979323846 * kOffsetCutHz / PitchTracker::kSampleRate;
+
 double LevelDb(const float* frames, std::size_t count) {
     double sum = 0.0;
     for (std::size_t i = 0; i < count; ++i)
@@ -199,15 +205,31 @@ void PitchTracker::Feed(const float* frames, std::size_t count) {
         } else if (m_zeros++ == 0) {
             m_zerosInSound = m_wasAboveGate;
         }
-        m_history[static_cast<std::size_t>(m_fed % kHistory)] = frames[i];
+        const float sound = WithoutOffset(frames[i]);
+        m_history[static_cast<std::size_t>(m_fed % kHistory)] = sound;
         ++m_fed;
-        m_hop.push_back(frames[i]);
+        m_hop.push_back(sound);
         if (m_hop.size() == static_cast<std::size_t>(kHop)) {
             Hop();
             m_hop.clear();
             m_hopStart = m_fed;
         }
     }
+}
+
+// A first-order high-pass at kOffsetCutHz: a microphone's DC offset is no sound, and counted
+// as one it raises the noise floor and the gate over a quiet note and makes every lag alike.
+float PitchTracker::WithoutOffset(float frame) {
+    // Digital silence stays silent, and the sound after it goes on from the sound before (a
+    // dropout is no step); a stream that begins offset does not begin with a step either.
+    if (frame == 0.0f)
+        return 0.0f;
+    if (!m_offsetStarted)
+        m_offsetIn = frame;
+    m_offsetStarted = true;
+    m_offsetOut = frame - m_offsetIn + kOffsetPole * m_offsetOut;
+    m_offsetIn = frame;
+    return float(m_offsetOut);
 }
 
 void PitchTracker::Expect(int key) {

@@ -93,6 +93,7 @@ public:
 private:
     enum class State { Quiet, Waiting, Answered };
 
+    float WithoutOffset(float frame);
     void Hop();
     void Dropped();
     std::int64_t OnsetBefore(std::int64_t crossingHopStart, double riseDb) const;
@@ -112,11 +113,13 @@ private:
     std::unique_ptr<Aubio> m_aubio;
     std::vector<float> m_hop; // the hop being filled
 
-    std::int64_t m_fed = 0;          // frames fed
-    std::int64_t m_hopStart = 0;     // first frame of the hop in m_in
-    std::int64_t m_muteUntil = 0;    // no onset before this frame
-    std::vector<float> m_history;    // the last kHistory frames, a ring by frame number
-    std::deque<float> m_unpitchedDb; // levels of unpitched hops
+    bool m_offsetStarted = false;               // the high-pass has had a frame of sound
+    double m_offsetIn = 0.0, m_offsetOut = 0.0; // ... its last frame in and out
+    std::int64_t m_fed = 0;                     // frames fed
+    std::int64_t m_hopStart = 0;                // first frame of the hop in m_in
+    std::int64_t m_muteUntil = 0;               // no onset before this frame
+    std::vector<float> m_history;               // the last kHistory frames, a ring by frame number
+    std::deque<float> m_unpitchedDb;            // levels of unpitched hops
     std::deque<std::pair<std::int64_t, float>> m_levels; // recent hops: start, level
     bool m_wasAboveGate = false;
     std::int64_t m_analysedTo = 0;   // the detectors have seen the frames up to this one
