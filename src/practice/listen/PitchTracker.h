@@ -1,13 +1,14 @@
 // The answer heard in a microphone's sound: the first stable pitch after an onset.
 //
-// Fed mono frames at 48000 Hz, in pieces of any size. Each hop of 256 frames (5.3 ms) goes
-// through aubio's pitch detector and its onset detector (high-frequency content). The pitch is
-// YIN ("yinfast", the same difference function computed through the FFT) over a window of 2048
-// frames (42.7 ms): about three periods of C2 (65 Hz), the drill's lowest note, where YIN needs
-// two; the hop keeps onset times and the stable run fine-grained. yinfft was not taken: its
-// spectral weighting heard a pure C2 as D2, and aubio reports no confidence for it. While the
-// level stays within 6 dB of the noise floor (the room's own noise, under the gate) the
-// detectors rest, and catch up on the hops they missed when it rises.
+// Fed mono frames at 48000 Hz, in pieces of any size, a microphone's DC offset taken off first
+// (a high-pass at 5 Hz). Each hop of 256 frames (5.3 ms) goes through aubio's pitch detector
+// and its onset detector (high-frequency content). The pitch is YIN ("yinfast", the same
+// difference function computed through the FFT) over a window of 2048 frames (42.7 ms): about
+// three periods of C2 (65 Hz), the drill's lowest note, where YIN needs two; the hop keeps onset
+// times and the stable run fine-grained. yinfft was not taken: its spectral weighting heard a
+// pure C2 as D2, and aubio reports no confidence for it. While the level stays within 6 dB of
+// the noise floor (the room's own noise, under the gate) the detectors rest, and catch up on the
+// hops they missed when it rises.
 //
 // An onset is either the level rising through the gate (a note out of quiet; its time is found
 // back in the samples, where the sound began to stand out of what came before) or, while
