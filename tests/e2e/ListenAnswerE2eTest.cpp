@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 struct Row {
     std::string input;
     bool right = false;
+    std::string heard = {}; // for messages: the note, the answer, and the ms to it
 };
 
 // The rows of the record, oldest first; one row with what went wrong when it cannot be read.
@@ -47,10 +48,13 @@ std::vector<Row> RecordedRows(const fs::path& record) {
             rows.push_back({"(" + db.lastError().text().toStdString() + ")"});
         } else {
             QSqlQuery query(db);
-            if (query.exec("SELECT input, right FROM answers ORDER BY id")) {
+            if (query.exec("SELECT input, right, note, answer, ms FROM answers ORDER BY id")) {
                 while (query.next()) {
-                    rows.push_back(
-                        {query.value(0).toString().toStdString(), query.value(1).toInt() != 0});
+                    rows.push_back({query.value(0).toString().toStdString(),
+                                    query.value(1).toInt() != 0,
+                                    (query.value(2).toString() + "→" + query.value(3).toString() +
+                                     " " + query.value(4).toString() + " ms")
+                                        .toStdString()});
                 }
             } else {
                 rows.push_back({"(" + query.lastError().text().toStdString() + ")"});
@@ -64,7 +68,7 @@ std::vector<Row> RecordedRows(const fs::path& record) {
 std::string Describe(const std::vector<Row>& rows) {
     std::string out;
     for (const Row& row : rows) {
-        out += row.input + (row.right ? "(right) " : " ");
+        out += row.input + (row.right ? "(right" : "(") + row.heard + ") ";
     }
     return out;
 }
