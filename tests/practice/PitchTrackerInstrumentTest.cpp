@@ -235,8 +235,9 @@ namespace listen_test {
 namespace {
 
 // Many microphones give a DC offset. It is no sound: counted as one it raised the noise floor
-// and the gate over the quiet notes (an offset of -60 dB of full scale left 1 of 29 piano notes
-// at -48 dB heard) and made the sound alike to itself at every lag.
+// and the gate over the quiet notes (an offset of -60 dB of full scale left 2 of the piano's 29
+// notes peaking at -48 dB heard, and none of the flute's; one of -40 dB, none) and made the sound
+// alike to itself at every lag.
 class OffsetTest : public ::testing::TestWithParam<std::tuple<const char*, double>> {};
 
 TEST_P(OffsetTest, AMicrophonesOffsetChangesNothingHeard) {
