@@ -1,5 +1,6 @@
 // MIDI keyboards as answer sources, through RtMidi on the ALSA sequencer and
-// on JACK: every input port present is opened, and the port lists are checked
+// through JACK's own client library on JACK (MidiAlsa.cpp, MidiJack.cpp): every
+// input port present is opened, and the port lists are checked
 // every 2 s, so a keyboard plugged in later (or again) is opened then. Only
 // note-ons with a velocity above 0 count, on any channel; a note-on within
 // 50 ms of the last one counted (a chord, or a keyboard's double) is dropped.

@@ -8,7 +8,9 @@
 
 #include "res/Resources.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <unistd.h>
@@ -29,8 +31,13 @@ protected:
         afx::SetResources(&SolvaretResources());
         MidiInputTest::SetUp();
     }
-    // A test that fails halfway leaves no stopped server to the next.
-    void TearDown() override { TestJack()->Resume(); }
+    // A test that fails halfway leaves no stopped or ended server to the next.
+    void TearDown() override {
+        TestJack()->Resume();
+        if (!TestJack()->Running()) {
+            TestJack()->Start();
+        }
+    }
     bool PortsOpen(const practice::MidiInput& input, std::size_t n, int timeoutMs = 15000) {
         return PumpUntil([&] { return input.OpenPorts() == n; }, timeoutMs);
     }
@@ -107,6 +114,45 @@ TEST_F(MidiFreezeTest, AServerKilledAndStartedAgainIsHeardAgainWithoutTurningThe
     ASSERT_TRUE(PortsOpen(*input, 1));
     EXPECT_TRUE(input->Available());
     Heard(sender, 62);
+}
+
+// Closing a client, JACK's library cancels its threads wherever they are; one cancelled while it
+// reports its server's end (strerror holds the C library's locale lock) leaves the lock taken,
+// and the process hangs in its exit. In the probe, every client but the port list's takes its
+// time over that report (JackReportWatch): none may be closed before it is done.
+TEST_F(MidiFreezeTest, AServerThatEndsHasNoInputClosedWhileItReportsTheEnd) {
+    constexpr int kPorts = 3;
+    MidiSender sender("reporting", kPorts);
+    ASSERT_TRUE(sender.Ok());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(JACK_REPORT_WATCH));
+    // The sanitizers' runtime then comes second in the process.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                   QStringLiteral(":verify_asan_link_order=0"));
+    QProcess probe;
+    probe.setProcessEnvironment(env);
+    probe.start(QStringLiteral(MIDI_PROBE), {QStringLiteral("--for"), QStringLiteral("4000"),
+                                             QStringLiteral("--ports"), QString::number(kPorts)});
+    QByteArray out;
+    QElapsedTimer waited;
+    waited.start();
+    while (!out.contains("open\n") && waited.elapsed() < 30000 && probe.waitForReadyRead(1000)) {
+        out += probe.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("open\n")) << probe.readAllStandardError().toStdString();
+    TestJack()->Kill();
+    ASSERT_TRUE(probe.waitForFinished(30000)) << "the probe did not end";
+    out += probe.readAllStandardOutput();
+    const QString err = QString::fromUtf8(probe.readAllStandardError());
+    EXPECT_EQ(probe.exitCode(), 0) << err.toStdString();
+    const auto watch =
+        QRegularExpression(QStringLiteral("reports-delayed=(\\d+) cancelled-mid-report=(\\d+)"))
+            .match(err);
+    ASSERT_TRUE(watch.hasMatch()) << err.toStdString();
+    EXPECT_EQ(watch.captured(1).toInt(), kPorts)
+        << "each input's client, and the port list's not, is slow to report the end";
+    EXPECT_EQ(watch.captured(2).toInt(), 0) << "clients closed while they reported the end";
+    EXPECT_TRUE(out.contains("stall=")) << out.toStdString();
 }
 
 TEST_F(MidiFreezeTest, SixtyPortsOpenWithoutHoldingTheInterfaceAndEachIsHeard) {

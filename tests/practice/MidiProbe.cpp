@@ -3,6 +3,9 @@
 // event loop, from before the input is made to after it is destroyed.
 //   practice_midi_probe             waits for the look at start and two more
 //   practice_midi_probe --for MS    runs the event loop for MS ms, then ends
+//   practice_midi_probe --for MS --ports N
+//                                   the same from when N ports are open (or 15 s
+//                                   passed), which it tells by a line "open"
 #include "UiStallWatch.h"
 
 #include "practice/MidiInput.h"
@@ -30,9 +33,15 @@ void PumpUntil(const std::function<bool()>& done, qint64 timeoutMs) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     afx::SetResources(&SolvaretResources());
-    const qint64 forMs = argc == 3 && std::strcmp(argv[1], "--for") == 0 ? std::atoll(argv[2]) : -1;
+    const qint64 forMs = argc >= 3 && std::strcmp(argv[1], "--for") == 0 ? std::atoll(argv[2]) : -1;
+    const long ports = argc == 5 && std::strcmp(argv[3], "--ports") == 0 ? std::atol(argv[4]) : -1;
     practice_test::UiStallWatch stalls;
     auto input = std::make_unique<practice::MidiInput>([](int, qint64) {});
+    if (ports >= 0) {
+        PumpUntil([&] { return input->OpenPorts() >= std::size_t(ports); }, 15000);
+        std::printf("open\n");
+        std::fflush(stdout);
+    }
     if (forMs >= 0) {
         PumpUntil([] { return false; }, forMs);
     } else {
