@@ -51,9 +51,14 @@ public:
     virtual bool AwaitEnd(Deadline) { return true; }
 };
 
-// The key of a note-on with a velocity above 0, on any channel; -1 for any
-// other message.
-int NoteOnKey(const unsigned char* bytes, std::size_t size);
+// The key of a note-on (0x9n) with a velocity above 0, on any channel, kept to
+// 7 bits; -1 for any other message.
+inline int NoteOnKey(const unsigned char* bytes, std::size_t size) {
+    if (bytes == nullptr || size < 3 || (bytes[0] & 0xF0) != 0x90 || bytes[2] == 0) {
+        return -1;
+    }
+    return bytes[1] & 0x7F;
+}
 
 // The system's list, or nullptr when the system is not there.
 std::unique_ptr<Lister> ConnectAlsa();

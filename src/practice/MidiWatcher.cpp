@@ -34,9 +34,9 @@ bool Ours(const std::string& name) {
 
 // Neither closed nor freed, to the end of the process: a JACK client whose threads may still
 // be at work on its server's end, with all its callbacks use (see MidiJack.cpp).
-template <class T> void KeepForGood(std::unique_ptr<T> client) {
+void KeepForGood(std::shared_ptr<void> client) {
     static auto* const mutex = new std::mutex;
-    static auto* const kept = new std::vector<std::shared_ptr<T>>;
+    static auto* const kept = new std::vector<std::shared_ptr<void>>;
     std::lock_guard lock(*mutex);
     kept->push_back(std::move(client));
 }
@@ -152,14 +152,6 @@ private:
     std::map<std::string, Input> m_inputs;
 };
 } // namespace
-
-// Note-on messages (0x9n) with a velocity above 0; the key is kept to 7 bits.
-int NoteOnKey(const unsigned char* bytes, std::size_t size) {
-    if (bytes == nullptr || size < 3 || (bytes[0] & 0xF0) != 0x90 || bytes[2] == 0) {
-        return -1;
-    }
-    return bytes[1] & 0x7F;
-}
 
 Relay::Relay(KeyFn onKey, ReportFn onReport)
     : m_onKey(std::move(onKey)), m_onReport(std::move(onReport)) {}
